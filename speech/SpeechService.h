@@ -1,0 +1,91 @@
+// The speech service the speech object talks to: voice tokens with descriptions, and a voice that
+// speaks, purges, waits, changes rate and switches its output between the sound server and a file.
+//
+// Back-ends implement these two small interfaces; tests use a fake with fixed timing.
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace speech {
+
+// One installed voice as the service lists it.
+struct VoiceToken {
+    QString id; // the back-end's own name for the voice
+    // Descriptions by user-interface language id in upper-case hexadecimal without leading zeros
+    // ("804", "409"); the key "" holds the default description.
+    QMap<QString, QString> descriptions;
+    bool readable = true; // false: the token's data cannot be read at all
+};
+
+// Flags of Voice::speak.
+enum SpeakFlag : unsigned {
+    kSpeakAsync = 1,            // return at once and speak in the background
+    kSpeakPurgeBeforeSpeak = 2, // discard queued and current speech first
+    kSpeakIsFilename = 4,       // the text names a file whose content is spoken
+    kSpeakIsXml = 8,            // the text is speech markup
+};
+
+// Speech event ids delivered to Voice's event handler.
+enum SpeechEventId : int {
+    kStreamStart = 1,
+    kStreamEnd = 2,
+};
+
+struct AudioFormat {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
+};
+
+// Where a voice's samples go: the sound server or a wave file. A wave file is complete when the
+// last reference to its stream is released.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    virtual AudioFormat format() const = 0;
+};
+
+class Voice {
+public:
+    virtual ~Voice() = default;
+
+    // Speaks with the token's voice from now on.
+    virtual bool setVoice(const QString& tokenId) = 0;
+    // `text` absent: nothing to speak (used with kSpeakPurgeBeforeSpeak to stop).
+    // With kSpeakAsync returns at once; without it returns when the text is rendered.
+    virtual bool speak(const std::optional<QString>& text, unsigned flags) = 0;
+    // Blocks until speaking ends or `milliseconds` pass; negative waits without limit.
+    virtual void waitUntilDone(int milliseconds) = 0;
+    // -10..10, 0 is the normal rate.
+    virtual bool setRate(int rate) = 0;
+
+    // The current output, or null when it cannot be read.
+    virtual std::shared_ptr<OutputStream> outputStream() = 0;
+    // Creates (or empties) a wave file in `format`; null when it cannot be created.
+    virtual std::shared_ptr<OutputStream> bindWaveFile(const QString& path,
+                                                       const AudioFormat& format) = 0;
+    // Later speech goes to `stream`.
+    virtual bool setOutput(std::shared_ptr<OutputStream> stream) = 0;
+
+    // Called with a SpeechEventId on the thread that created the voice, from its event loop.
+    virtual void setEventHandler(std::function<void(int eventId)> handler) = 0;
+};
+
+class SpeechService {
+public:
+    virtual ~SpeechService() = default;
+
+    // A voice with the service's default voice, rate and audio output; null when unavailable.
+    virtual std::unique_ptr<Voice> createVoice() = 0;
+    // The installed voices in the service's order; nullopt when they cannot be enumerated.
+    virtual std::optional<std::vector<VoiceToken>> voiceTokens() = 0;
+};
+
+} // namespace speech

@@ -1,0 +1,70 @@
+// The speech object: the program's one road to the speech service.
+//
+// It wraps one voice. Every command except Create, Destroy and Recreate reports false (ListVoices
+// an empty list) while the object is not created, so callers need no separate test.
+#pragma once
+
+#include "speech/SpeechService.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QObject;
+
+namespace speech {
+
+// Sent synchronously to the event target for every speech event; eventId() is a SpeechEventId.
+class SpeechEvent : public QEvent {
+public:
+    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x75);
+    explicit SpeechEvent(int eventId) : QEvent(kType), eventId_(eventId) {}
+    int eventId() const { return eventId_; }
+
+private:
+    int eventId_;
+};
+
+// The user-interface language as a Windows language id (zh_CN 0x0804, en_US 0x0409).
+quint16 UserInterfaceLanguage();
+
+// Keywords that make a voice the default one.
+inline const QString kDefaultVoiceKeywords[] = {QStringLiteral("chinese"), QStringLiteral("中文")};
+
+class ETextToSpeech {
+public:
+    explicit ETextToSpeech(SpeechService& service, quint16 (*languageId)() = UserInterfaceLanguage);
+    ~ETextToSpeech();
+    ETextToSpeech(const ETextToSpeech&) = delete;
+    ETextToSpeech& operator=(const ETextToSpeech&) = delete;
+
+    void Create();
+    void Destroy();
+    void Recreate();
+    bool IsCreated() const;
+
+    // Voice descriptions in the service's order; "" for a voice whose description cannot be read.
+    QStringList ListVoices();
+    // Selects the first voice whose description equals `description` exactly.
+    bool SelectVoice(const QString& description);
+    // Selects the first voice whose description contains a default-voice keyword (any case).
+    void DefaultVoiceRule();
+
+    bool SetRate(int rate);
+    // mode 0 text, 1 file name, 2 markup, 3 nothing; any other mode fails at once.
+    // waitMilliseconds: 0 returns at once, negative waits for the end.
+    bool Speak(int mode, const QString& text, int waitMilliseconds = 0,
+               QObject* eventTarget = nullptr);
+    bool Stop();
+    bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName);
+
+private:
+    struct State;
+    SpeechService& service_;
+    quint16 (*languageId_)();
+    std::unique_ptr<State> state_;
+};
+
+} // namespace speech

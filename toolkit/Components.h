@@ -1,0 +1,140 @@
+// Form components: the kinds the main window is built from.
+//
+// Each component keeps its state in typed properties. Writing a property takes effect at once;
+// which writes raise events is part of each kind's contract and is stated on the setter.
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QSlider>
+#include <QString>
+#include <QTimer>
+
+namespace toolkit {
+
+// Multi-line text box. Line breaks in `content()` are "\r\n", as in the files the program keeps.
+class EditBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit EditBox(QWidget* parent = nullptr);
+
+    QString content() const;
+    // Replaces the text and raises contentChanged exactly once, even when the text is the same.
+    void setContent(const QString& text);
+
+signals:
+    // Raised once for every user edit and once for every setContent, after the text is in place.
+    void contentChanged();
+};
+
+// Push button. The caption is kept exactly as written ("附加功能\r\n→→→→" shows two lines).
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    explicit Button(QWidget* parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+private:
+    QString caption_;
+};
+
+// Static text; the status line is one.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+private:
+    QString caption_;
+};
+
+// Frame with an optional caption.
+class GroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit GroupBox(QWidget* parent = nullptr);
+
+    QString caption() const { return title(); }
+    void setCaption(const QString& caption) { setTitle(caption); }
+};
+
+// Drop-down list the user can only pick from.
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+
+    void appendItem(const QString& text);
+    // The text of item `index`, or "" when there is no such item.
+    QString itemTextAt(int index) const;
+
+    // 0-based index, -1 for none.
+    int selection() const { return currentIndex(); }
+    // Raises no event. A value beyond the last item selects the last; below -1 gives -1.
+    void setSelection(int index);
+};
+
+// Horizontal slider whose position property keeps what the program wrote.
+class SliderBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit SliderBar(QWidget* parent = nullptr);
+
+    // The value last written (limited to 0..32767), or the real position after a user step.
+    int position() const { return position_; }
+    // Raises no event; the thumb shows the value clamped to minimum..maximum.
+    void setPosition(int position);
+
+signals:
+    // Raised for every user step (drag step, arrow key, page click, Home/End), after the real
+    // position has been stored. Never for setPosition.
+    void positionChanged();
+
+private:
+    int position_ = 0;
+};
+
+// Periodic timer driven by its interval property.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    explicit Timer(QObject* parent = nullptr);
+
+    int interval() const { return interval_; }
+    // Kills the running timer and, for a value above 0, starts a new one with that period.
+    // A negative value counts as 0 (stopped). Writing the value it already has changes nothing.
+    void setInterval(int milliseconds);
+
+signals:
+    void tick();
+
+private:
+    QTimer timer_;
+    int interval_ = 0;
+};
+
+// A component that takes part in the form but draws nothing (dialogs, timers, mixer access).
+// It keeps the geometry the form gives it so the form reads the same for every component.
+class HiddenComponent : public QObject {
+    Q_OBJECT
+public:
+    explicit HiddenComponent(QObject* parent = nullptr) : QObject(parent) {}
+
+    QRect formGeometry() const { return geometry_; }
+    void setFormGeometry(const QRect& geometry) { geometry_ = geometry; }
+
+private:
+    QRect geometry_;
+};
+
+} // namespace toolkit

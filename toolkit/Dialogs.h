@@ -1,0 +1,26 @@
+// Message boxes and file dialogs, behind an interface so that tests can script the answers.
+#pragma once
+
+#include <QString>
+
+namespace toolkit {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // An information box with an OK button, modal to the whole program and owned by no window.
+    // An empty title shows as "信息：".
+    virtual void message(const QString& text, const QString& title = QString()) = 0;
+};
+
+// The caption a message box gets when the caller gives none.
+inline const QString kDefaultMessageTitle = QStringLiteral("信息：");
+
+// Real dialogs on screen.
+class QtDialogs : public Dialogs {
+public:
+    void message(const QString& text, const QString& title = QString()) override;
+};
+
+} // namespace toolkit

@@ -1,0 +1,27 @@
+// Private-profile ini files: "[section]" headers and "key=value" lines, stored as GBK text.
+//
+// Section and key names match case-insensitively and are trimmed; a value is trimmed and one pair
+// of surrounding quotes is removed. A missing file, section or key reads as the default.
+#pragma once
+
+#include <QString>
+
+namespace toolkit {
+
+inline constexpr int kProfileBufferSize = 10240;
+
+// Reads a value through a buffer of `bufferSize` bytes: at most bufferSize - 1 characters come back.
+QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                         const QString& file, int bufferSize = kProfileBufferSize);
+
+// Reads the whole value, however long.
+QString GetProfileStringWhole(const QString& section, const QString& key,
+                              const QString& defaultValue, const QString& file);
+
+// Replaces the value (adding the section or key where missing) and keeps every other line.
+// Creates the file but never its folder. The file is replaced atomically, and not rewritten when
+// it already holds the value. Returns false when the file could not be written.
+bool WriteProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& file);
+
+} // namespace toolkit

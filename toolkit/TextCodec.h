@@ -1,0 +1,17 @@
+// The program's one text code page: GBK, with GB18030 forms for what GBK cannot hold.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace toolkit {
+
+// Every GBK character keeps its GBK bytes (中 is D6 D0); others take their GB18030 form.
+QByteArray ToAnsi(const QString& text);
+QString FromAnsi(const QByteArray& bytes);
+
+// A text file's content: its own encoding when it starts with a byte-order mark (UTF-8, UTF-16)
+// or is valid UTF-8 with non-ASCII characters, GBK otherwise.
+QString DecodeTextFile(const QByteArray& bytes);
+
+} // namespace toolkit
