@@ -1,0 +1,165 @@
+// The fake speech service: recorded calls, fixed speaking time, events through QTimer.
+#include "fakes/FakeSpeechService.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace fakes {
+
+using speech::AudioFormat;
+using speech::OutputStream;
+
+FakeVoice::FakeVoice(FakeSpeechService& service)
+    : service_(service), output_(std::make_shared<FakeOutputStream>(
+                             QStringLiteral("speakers"), FakeSpeechService::kSpeakerFormat)),
+      speakingUntil_(0) {
+    service_.voice_ = this;
+}
+
+FakeVoice::~FakeVoice() {
+    if (service_.voice_ == this) {
+        service_.voice_ = nullptr;
+    }
+}
+
+bool FakeVoice::setVoice(const QString& tokenId) {
+    setVoiceCalls.append(tokenId);
+    return !service_.setVoiceFails;
+}
+
+QString FakeVoice::selectedVoice() const {
+    return setVoiceCalls.isEmpty() ? QString() : setVoiceCalls.last();
+}
+
+bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
+    speakCalls.push_back({text, flags, output_->name()});
+    if (service_.speakFails) {
+        return false;
+    }
+    if ((flags & speech::kSpeakPurgeBeforeSpeak) && isSpeaking()) {
+        speakingUntil_ = QDeadlineTimer(0);
+        timerContext_ = std::make_unique<QObject>();
+        scheduleEvent(speech::kStreamEnd, 0);
+    }
+    if (!text) {
+        return true;
+    }
+    if (flags & speech::kSpeakAsync) {
+        // Requests queue behind the speech under way.
+        const qint64 start = std::max<qint64>(speakingUntil_.remainingTime(), 0);
+        speakingUntil_ = QDeadlineTimer(start + service_.speakingMilliseconds);
+        scheduleEvent(speech::kStreamStart, start);
+        scheduleEvent(speech::kStreamEnd, start + service_.speakingMilliseconds);
+    } else {
+        // Rendered at once; the events arrive through the event loop afterwards.
+        scheduleEvent(speech::kStreamStart, 0);
+        scheduleEvent(speech::kStreamEnd, 0);
+    }
+    return true;
+}
+
+void FakeVoice::waitUntilDone(int milliseconds) {
+    waitCalls.push_back(milliseconds);
+    qint64 wait = std::max<qint64>(speakingUntil_.remainingTime(), 0);
+    if (milliseconds >= 0) {
+        wait = std::min<qint64>(wait, milliseconds);
+    }
+    QThread::msleep(static_cast<unsigned long>(wait));
+}
+
+bool FakeVoice::isSpeaking() const {
+    return !speakingUntil_.hasExpired();
+}
+
+bool FakeVoice::setRate(int rate) {
+    rateCalls.push_back(rate);
+    if (service_.setRateFails) {
+        return false;
+    }
+    rate_ = rate;
+    return true;
+}
+
+std::shared_ptr<OutputStream> FakeVoice::outputStream() {
+    if (service_.outputUnreadable) {
+        return nullptr;
+    }
+    return output_;
+}
+
+std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
+                                                      const AudioFormat& format) {
+    waveBinds.push_back({path, format});
+    if (service_.bindFails) {
+        return nullptr;
+    }
+    return std::make_shared<FakeOutputStream>(path, format);
+}
+
+bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {
+    auto fake = std::dynamic_pointer_cast<FakeOutputStream>(stream);
+    setOutputCalls.push_back(fake ? fake->name() : QString());
+    if (service_.setOutputFails || !fake) {
+        return false;
+    }
+    output_ = std::move(fake);
+    return true;
+}
+
+void FakeVoice::setEventHandler(std::function<void(int eventId)> handler) {
+    handler_ = std::move(handler);
+}
+
+void FakeVoice::emitEvent(int eventId) {
+    // A copy: the handler may destroy this voice (a target that recreates the speech object).
+    const std::function<void(int)> handler = handler_;
+    if (handler) {
+        handler(eventId);
+    }
+}
+
+QString FakeVoice::lastSpokenText() const {
+    for (auto it = speakCalls.rbegin(); it != speakCalls.rend(); ++it) {
+        if (it->text) {
+            return *it->text;
+        }
+    }
+    return {};
+}
+
+int FakeVoice::purgeCount() const {
+    return static_cast<int>(std::count_if(speakCalls.begin(), speakCalls.end(), [](const auto& c) {
+        return !c.text && (c.flags & speech::kSpeakPurgeBeforeSpeak);
+    }));
+}
+
+void FakeVoice::scheduleEvent(int eventId, qint64 inMilliseconds) {
+    QTimer::singleShot(std::chrono::milliseconds(inMilliseconds), timerContext_.get(),
+                       [this, eventId] { emitEvent(eventId); });
+}
+
+std::unique_ptr<speech::Voice> FakeSpeechService::createVoice() {
+    if (createVoiceFails) {
+        return nullptr;
+    }
+    ++voicesCreated_;
+    return std::make_unique<FakeVoice>(*this);
+}
+
+std::optional<std::vector<speech::VoiceToken>> FakeSpeechService::voiceTokens() {
+    if (enumerationFails) {
+        return std::nullopt;
+    }
+    return tokens;
+}
+
+void FakeSpeechService::addVoice(const QString& id, const QString& defaultDescription,
+                                 const QMap<QString, QString>& byLanguage) {
+    speech::VoiceToken token{id, byLanguage, true};
+    token.descriptions.insert(QString(), defaultDescription);
+    tokens.push_back(std::move(token));
+}
+
+} // namespace fakes

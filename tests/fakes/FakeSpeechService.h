@@ -1,0 +1,123 @@
+// A speech service for tests: scripted voice tokens, and voices that record every call, "speak"
+// for a fixed time and raise stream start and end events from the event loop.
+//
+// Configure the service (tokens, failure switches, speaking time) before or after the speech
+// object creates its voice; the switches are read at each call. The service must outlive its
+// voices.
+#pragma once
+
+#include "speech/SpeechService.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QStringList>
+
+namespace fakes {
+
+class FakeSpeechService;
+
+// An output: the sound server ("speakers") or a wave file named by its path.
+class FakeOutputStream : public speech::OutputStream {
+public:
+    FakeOutputStream(QString name, speech::AudioFormat format)
+        : name_(std::move(name)), format_(format) {}
+    speech::AudioFormat format() const override { return format_; }
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+    speech::AudioFormat format_;
+};
+
+class FakeVoice : public speech::Voice {
+public:
+    struct SpeakCall {
+        std::optional<QString> text;
+        unsigned flags;
+        QString output; // name of the output the call spoke to
+    };
+    struct WaveBind {
+        QString path;
+        speech::AudioFormat format;
+    };
+
+    explicit FakeVoice(FakeSpeechService& service);
+    ~FakeVoice() override;
+
+    bool setVoice(const QString& tokenId) override;
+    bool speak(const std::optional<QString>& text, unsigned flags) override;
+    void waitUntilDone(int milliseconds) override;
+    bool setRate(int rate) override;
+    std::shared_ptr<speech::OutputStream> outputStream() override;
+    std::shared_ptr<speech::OutputStream> bindWaveFile(const QString& path,
+                                                       const speech::AudioFormat& format) override;
+    bool setOutput(std::shared_ptr<speech::OutputStream> stream) override;
+    void setEventHandler(std::function<void(int eventId)> handler) override;
+
+    // Raises an event now, as the service would from its event loop.
+    void emitEvent(int eventId);
+
+    // What the voice was asked, in order.
+    QStringList setVoiceCalls;
+    std::vector<SpeakCall> speakCalls;
+    std::vector<int> rateCalls;
+    std::vector<int> waitCalls;
+    std::vector<WaveBind> waveBinds;
+    std::vector<QString> setOutputCalls; // output names
+
+    // The voice's state.
+    QString selectedVoice() const; // "" while the service's default voice speaks
+    int rate() const { return rate_; }
+    QString outputName() const { return output_->name(); }
+    bool isSpeaking() const;
+    QString lastSpokenText() const; // text of the last speak call that had one
+    int purgeCount() const;         // speak calls with kSpeakPurgeBeforeSpeak and no text
+
+private:
+    void scheduleEvent(int eventId, qint64 inMilliseconds);
+
+    FakeSpeechService& service_;
+    std::function<void(int)> handler_;
+    std::shared_ptr<FakeOutputStream> output_;
+    int rate_ = 0;
+    QDeadlineTimer speakingUntil_; // expired when not speaking
+    // Pending events die with it: replaced on purge, destroyed with the voice.
+    std::unique_ptr<QObject> timerContext_ = std::make_unique<QObject>();
+};
+
+class FakeSpeechService : public speech::SpeechService {
+public:
+    static constexpr speech::AudioFormat kSpeakerFormat{22050, 1, 16};
+
+    std::unique_ptr<speech::Voice> createVoice() override;
+    std::optional<std::vector<speech::VoiceToken>> voiceTokens() override;
+
+    // A readable token with a default description and, optionally, descriptions by language key.
+    void addVoice(const QString& id, const QString& defaultDescription,
+                  const QMap<QString, QString>& byLanguage = {});
+
+    // Scripted service.
+    std::vector<speech::VoiceToken> tokens;
+    bool enumerationFails = false;
+    bool createVoiceFails = false;
+
+    // Switches read by every voice at each call.
+    int speakingMilliseconds = 200; // how long an asynchronous speak lasts
+    bool speakFails = false;
+    bool setVoiceFails = false;
+    bool setRateFails = false;
+    bool bindFails = false;
+    bool outputUnreadable = false;
+    bool setOutputFails = false;
+
+    // The voice alive now (null when none), and how many were created.
+    FakeVoice* voice() const { return voice_; }
+    int voicesCreated() const { return voicesCreated_; }
+
+private:
+    friend class FakeVoice;
+    FakeVoice* voice_ = nullptr;
+    int voicesCreated_ = 0;
+};
+
+} // namespace fakes
