@@ -1,0 +1,126 @@
+// The saved copy of the text box.
+#include "files/SavedText.h"
+
+#include "toolkit/Components.h"
+#include "toolkit/IniFile.h"
+#include "toolkit/Paths.h"
+#include "toolkit/TextCodec.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+
+namespace files {
+
+namespace {
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The number at the start of `piece` as C's atof reads it in decimal: blanks, sign, digits,
+// decimal point, digits, exponent, as far as they form a number; 0 when there is none.
+double LeadingNumber(const QString& piece) {
+    qsizetype i = 0;
+    while (i < piece.size() && IsBlank(piece[i]))
+        ++i;
+    QByteArray number;
+    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
+        if (piece[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    qsizetype digits = 0;
+    for (; i < piece.size() && IsDigit(piece[i]); ++i, ++digits)
+        number += char(piece[i].unicode());
+    if (i < piece.size() && piece[i] == u'.') {
+        number += '.';
+        for (++i; i < piece.size() && IsDigit(piece[i]); ++i, ++digits)
+            number += char(piece[i].unicode());
+    }
+    if (digits == 0)
+        return 0;
+    if (i < piece.size() && (piece[i] == u'e' || piece[i] == u'E')) {
+        qsizetype j = i + 1;
+        QByteArray exponent = "e";
+        if (j < piece.size() && (piece[j] == u'+' || piece[j] == u'-'))
+            exponent += char(piece[j++].unicode());
+        if (j < piece.size() && IsDigit(piece[j])) {
+            for (; j < piece.size() && IsDigit(piece[j]); ++j)
+                exponent += char(piece[j].unicode());
+            number += exponent;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() ? value : 0;
+}
+
+// The low 8 bits of the number truncated toward zero.
+char LowByte(double number) {
+    if (!std::isfinite(number))
+        return 0;
+    double low = std::fmod(std::trunc(number), 256.0);
+    if (low < 0)
+        low += 256.0;
+    return char(static_cast<unsigned char>(low));
+}
+
+} // namespace
+
+QString SavedTextFile() {
+    return toolkit::ProgramFile(QStringLiteral("\\encounter\\qmt.ini"));
+}
+
+QString EncodeSavedText(const QString& text) {
+    const QByteArray bytes = toolkit::ToAnsi(text);
+    QString value;
+    value.reserve(bytes.size() * 4);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            value += u',';
+        value += QString::number(static_cast<unsigned char>(bytes[i]));
+    }
+    return value;
+}
+
+QString DecodeSavedText(const QString& value) {
+    QStringList pieces = value.split(u',');
+    if (pieces.last().isEmpty())
+        pieces.removeLast();
+    QByteArray bytes;
+    bytes.reserve(pieces.size());
+    for (const QString& piece : pieces) {
+        const char byte = LowByte(LeadingNumber(piece));
+        if (byte == 0)
+            break;
+        bytes += byte;
+    }
+    return toolkit::FromAnsi(bytes);
+}
+
+void SaveText(const QString& text, const QString& savedTextFile) {
+    toolkit::WriteProfileString(kSavedTextSection, kSavedTextKey, EncodeSavedText(text),
+                                savedTextFile);
+}
+
+void ClearText(toolkit::EditBox& 文本, const QString& savedTextFile) {
+    SaveText(文本.content(), savedTextFile);
+    文本.setContent(QString());
+    文本.setFocus();
+}
+
+void RestoreText(toolkit::EditBox& 文本, const QString& savedTextFile) {
+    // The whole value: a long text takes four characters per byte.
+    const QString value =
+        toolkit::GetProfileStringWhole(kSavedTextSection, kSavedTextKey, QString(), savedTextFile);
+    文本.setContent(DecodeSavedText(value));
+}
+
+} // namespace files
