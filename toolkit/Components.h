@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,7 +30,23 @@ public:
 
 signals:
     // Raised once for every user edit and once for every setContent, after the text is in place.
+    // A change of formatting alone raises nothing.
     void contentChanged();
+
+protected:
+    // Pasted and dropped text: any line-break convention becomes the box's own, in one edit.
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void noteDocumentChange(int from, int charsRemoved, int charsAdded);
+    void finishDocumentChange();
+    QString documentText(int from, int to) const;
+
+    // The document's text as last seen (paragraphs separated by U+2029): tells a real edit from
+    // a change of formatting, at the cost of the edited range only.
+    QString seenText_;
+    bool textDiffers_ = false;
+    bool settingContent_ = false;
 };
 
 // Push button. The caption is kept exactly as written ("附加功能\r\n→→→→" shows two lines).
@@ -95,12 +112,16 @@ public:
     // Raises no event; the thumb shows the value clamped to minimum..maximum.
     void setPosition(int position);
 
+    static constexpr int kMaximumPosition = 32767;
+
 signals:
     // Raised for every user step (drag step, arrow key, page click, Home/End), after the real
     // position has been stored. Never for setPosition.
     void positionChanged();
 
 private:
+    void takeUserStep(int action);
+
     int position_ = 0;
 };
 

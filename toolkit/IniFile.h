@@ -10,7 +10,8 @@ namespace toolkit {
 
 inline constexpr int kProfileBufferSize = 10240;
 
-// Reads a value through a buffer of `bufferSize` bytes: at most bufferSize - 1 characters come back.
+// Reads a value through a buffer of `bufferSize` bytes: at most bufferSize - 1 characters come
+// back.
 QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue,
                          const QString& file, int bufferSize = kProfileBufferSize);
 
