@@ -1,0 +1,374 @@
+// The speech object's speaking commands against the fake speech service: commands on an empty
+// object, the speak modes, waiting, the rate, rendering into a wave file and event forwarding.
+#include "fakes/FakeSpeechService.h"
+#include "speech/TextToSpeech.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <climits>
+#include <functional>
+
+using fakes::FakeSpeechService;
+using fakes::FakeVoice;
+using speech::ETextToSpeech;
+using Command = std::function<bool(ETextToSpeech&)>;
+
+Q_DECLARE_METATYPE(Command)
+
+namespace {
+
+quint16 Chinese() {
+    return 0x0804;
+}
+
+// Records the ids of the speech events it receives.
+class EventRecorder : public QObject {
+public:
+    QList<int> ids;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == speech::SpeechEvent::kType) {
+            ids.append(static_cast<speech::SpeechEvent*>(event)->eventId());
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TextToSpeechSpeakingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        service = std::make_unique<FakeSpeechService>();
+        service->addVoice("zh", "Chinese");
+        tts = std::make_unique<ETextToSpeech>(*service, Chinese);
+        tts->Create();
+        QVERIFY(tts->IsCreated());
+    }
+    void cleanup() {
+        tts.reset();
+        service.reset();
+    }
+
+    // Every command reports false and asks the service nothing while there is no voice.
+    void commandsFailWhenNotCreated_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<Command>("command");
+        const QList<std::pair<const char*, Command>> commands{
+            {"ListVoices", [](ETextToSpeech& t) { return !t.ListVoices().isEmpty(); }},
+            {"SelectVoice", [](ETextToSpeech& t) { return t.SelectVoice("Chinese"); }},
+            {"SetRate", [](ETextToSpeech& t) { return t.SetRate(0); }},
+            {"Speak", [](ETextToSpeech& t) { return t.Speak(0, "text"); }},
+            {"Speak mode 3", [](ETextToSpeech& t) { return t.Speak(3, "", -1); }},
+            {"Stop", [](ETextToSpeech& t) { return t.Stop(); }},
+            {"SpeakToWaveFile",
+             [](ETextToSpeech& t) { return t.SpeakToWaveFile(0, "t", "a.wav"); }},
+            {"SpeakToWaveFile mode 3",
+             [](ETextToSpeech& t) { return t.SpeakToWaveFile(3, "", "a.wav"); }},
+        };
+        for (const char* state : {"never created", "create failed", "destroyed"}) {
+            for (const auto& [name, command] : commands) {
+                QTest::addRow("%s, %s", state, name) << QString::fromLatin1(state) << command;
+            }
+        }
+    }
+    void commandsFailWhenNotCreated() {
+        QFETCH(QString, state);
+        QFETCH(Command, command);
+        ETextToSpeech empty(*service, Chinese);
+        if (state == "create failed") {
+            service->createVoiceFails = true;
+            empty.Create();
+        } else if (state == "destroyed") {
+            empty.Create();
+            empty.Destroy();
+        }
+        tts.reset();
+        QVERIFY(!empty.IsCreated());
+        QVERIFY(!command(empty));
+        QCOMPARE(service->voice(), nullptr);
+    }
+
+    void speakModes_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("flags"); // -1: the voice is not asked to speak
+        QTest::newRow("0 text") << 0 << true << int(speech::kSpeakAsync);
+        QTest::newRow("1 file name")
+            << 1 << true << int(speech::kSpeakAsync | speech::kSpeakIsFilename);
+        QTest::newRow("2 markup") << 2 << true << int(speech::kSpeakAsync | speech::kSpeakIsXml);
+        QTest::newRow("3 nothing") << 3 << true << -1;
+        QTest::newRow("4 rejected") << 4 << false << -1;
+        QTest::newRow("-1 rejected") << -1 << false << -1;
+    }
+    void speakModes() {
+        QFETCH(int, mode);
+        QFETCH(bool, result);
+        QFETCH(int, flags);
+        QCOMPARE(tts->Speak(mode, "你好 hello"), result);
+        FakeVoice& voice = *service->voice();
+        if (flags < 0) {
+            QCOMPARE(voice.speakCalls.size(), 0u);
+            return;
+        }
+        QCOMPARE(voice.speakCalls.size(), 1u);
+        QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("你好 hello"));
+        QCOMPARE(voice.speakCalls[0].flags, unsigned(flags));
+        QCOMPARE(voice.speakCalls[0].output, QString("speakers"));
+        QVERIFY(voice.waitCalls.empty());
+    }
+
+    void speakEmptyTextIsStillAText() {
+        QVERIFY(tts->Speak(0, ""));
+        QCOMPARE(service->voice()->speakCalls.at(0).text, std::optional<QString>(""));
+    }
+
+    void speakReportsTheServiceFailure() {
+        service->speakFails = true;
+        QVERIFY(!tts->Speak(0, "text"));
+        QVERIFY(tts->Speak(3, "text"));
+    }
+
+    // A rejected mode returns at once even when asked to wait for speech under way.
+    void rejectedModeDoesNotWait_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("4") << 4;
+        QTest::newRow("-1") << -1;
+    }
+    void rejectedModeDoesNotWait() {
+        QFETCH(int, mode);
+        service->speakingMilliseconds = 5000;
+        QVERIFY(tts->Speak(0, "long text"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!tts->Speak(mode, "text", -1));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(service->voice()->waitCalls.empty());
+    }
+
+    void waitArgument_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<int>("speakingMs");
+        QTest::addColumn<std::vector<int>>("waitCalls");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("atMostMs");
+        QTest::addColumn<bool>("stillSpeaking");
+        QTest::newRow("0 returns at once")
+            << 0 << 0 << 5000 << std::vector<int>{} << 0 << 1000 << true;
+        QTest::newRow("negative waits for the end")
+            << 0 << -1 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+        QTest::newRow("any negative is no limit")
+            << 0 << -5 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+        QTest::newRow("1000 returns after about a second")
+            << 0 << 1000 << 5000 << std::vector<int>{1000} << 900 << 2500 << true;
+        QTest::newRow("mode 3 waits for speech under way")
+            << 3 << -1 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+    }
+    void waitArgument() {
+        QFETCH(int, mode);
+        QFETCH(int, wait);
+        QFETCH(int, speakingMs);
+        QFETCH(std::vector<int>, waitCalls);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, atMostMs);
+        QFETCH(bool, stillSpeaking);
+        service->speakingMilliseconds = speakingMs;
+        QElapsedTimer clock;
+        clock.start();
+        if (mode == 3) {
+            QVERIFY(tts->Speak(0, "already under way"));
+        }
+        QVERIFY(tts->Speak(mode, "text", wait));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(service->voice()->waitCalls, waitCalls);
+        QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(service->voice()->isSpeaking(), stillSpeaking);
+    }
+
+    void stopPurges() {
+        QVERIFY(tts->Stop());
+        service->speakingMilliseconds = 5000;
+        QVERIFY(tts->Speak(0, "long text"));
+        QVERIFY(tts->Stop());
+        FakeVoice& voice = *service->voice();
+        QCOMPARE(voice.purgeCount(), 2);
+        QCOMPARE(voice.speakCalls.back().text, std::nullopt);
+        QCOMPARE(voice.speakCalls.back().flags, unsigned(speech::kSpeakPurgeBeforeSpeak));
+        QVERIFY(!voice.isSpeaking());
+        service->speakFails = true;
+        QVERIFY(!tts->Stop());
+    }
+
+    void setRate_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("rateAfter");
+        QTest::newRow("-10") << -10 << true << -10;
+        QTest::newRow("0") << 0 << true << 0;
+        QTest::newRow("10") << 10 << true << 10;
+        QTest::newRow("11") << 11 << false << 3;
+        QTest::newRow("-11") << -11 << false << 3;
+        QTest::newRow("INT_MIN") << INT_MIN << false << 3;
+    }
+    void setRate() {
+        QFETCH(int, rate);
+        QFETCH(bool, result);
+        QFETCH(int, rateAfter);
+        QVERIFY(tts->SetRate(3));
+        QCOMPARE(tts->SetRate(rate), result);
+        QCOMPARE(service->voice()->rate(), rateAfter);
+        QCOMPARE(service->voice()->rateCalls.size(), result ? 2u : 1u);
+    }
+
+    void setRateReportsTheServiceFailure() {
+        service->setRateFails = true;
+        QVERIFY(!tts->SetRate(2));
+    }
+
+    // The file is bound in the current output's format, spoken to synchronously, and the voice
+    // speaks to the sound server again afterwards.
+    void speakToWaveFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("flags"); // -1: nothing spoken
+        QTest::newRow("0 text") << 0 << 0;
+        QTest::newRow("1 file name") << 1 << int(speech::kSpeakIsFilename);
+        QTest::newRow("2 markup") << 2 << int(speech::kSpeakIsXml);
+        QTest::newRow("3 creates the file only") << 3 << -1;
+    }
+    void speakToWaveFile() {
+        QFETCH(int, mode);
+        QFETCH(int, flags);
+        QVERIFY(tts->SpeakToWaveFile(mode, "正文", "/tmp/out.wav"));
+        FakeVoice& voice = *service->voice();
+        QCOMPARE(voice.waveBinds.size(), 1u);
+        QCOMPARE(voice.waveBinds[0].path, QString("/tmp/out.wav"));
+        QCOMPARE(voice.waveBinds[0].format, FakeSpeechService::kSpeakerFormat);
+        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{"/tmp/out.wav", "speakers"}));
+        QCOMPARE(voice.outputName(), QString("speakers"));
+        QVERIFY(voice.waitCalls.empty());
+        if (flags < 0) {
+            QCOMPARE(voice.speakCalls.size(), 0u);
+            return;
+        }
+        QCOMPARE(voice.speakCalls.size(), 1u);
+        QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("正文"));
+        QCOMPARE(voice.speakCalls[0].flags, unsigned(flags));
+        QCOMPARE(voice.speakCalls[0].output, QString("/tmp/out.wav"));
+
+        QVERIFY(tts->Speak(0, "aloud"));
+        QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
+    }
+
+    // Each failure before the rendering leaves the output alone and speaks nothing.
+    void speakToWaveFileFailures_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<std::size_t>("binds");
+        QTest::newRow("mode 4") << 4 << "" << std::size_t(0);
+        QTest::newRow("mode -1") << -1 << "" << std::size_t(0);
+        QTest::newRow("output unreadable") << 0 << "outputUnreadable" << std::size_t(0);
+        QTest::newRow("file cannot be bound") << 0 << "bindFails" << std::size_t(1);
+        QTest::newRow("output cannot be switched") << 0 << "setOutputFails" << std::size_t(1);
+    }
+    void speakToWaveFileFailures() {
+        QFETCH(int, mode);
+        QFETCH(QString, failure);
+        QFETCH(std::size_t, binds);
+        service->outputUnreadable = failure == "outputUnreadable";
+        service->bindFails = failure == "bindFails";
+        service->setOutputFails = failure == "setOutputFails";
+        QVERIFY(!tts->SpeakToWaveFile(mode, "text", "/no/such/folder/out.wav"));
+        FakeVoice& voice = *service->voice();
+        QCOMPARE(voice.waveBinds.size(), binds);
+        QCOMPARE(voice.outputName(), QString("speakers"));
+        QCOMPARE(voice.speakCalls.size(), 0u);
+    }
+
+    void eventsReachTheTarget() {
+        service->speakingMilliseconds = 50;
+        EventRecorder target;
+        QVERIFY(tts->Speak(0, "text", 0, &target));
+        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        // Delivered synchronously, while the voice raises the event.
+        service->voice()->emitEvent(7);
+        QCOMPARE(target.ids.last(), 7);
+    }
+
+    void targetStaysUntilReplaced() {
+        EventRecorder first;
+        EventRecorder second;
+        QVERIFY(tts->Speak(3, "", 0, &first));
+        QVERIFY(tts->Speak(3, "", 0, nullptr));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QCOMPARE(first.ids, QList<int>{speech::kStreamEnd});
+        QVERIFY(tts->Speak(3, "", 0, &second));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QCOMPARE(first.ids.size(), 1);
+        QCOMPARE(second.ids, QList<int>{speech::kStreamEnd});
+    }
+
+    void rejectedModeStoresNoTarget() {
+        EventRecorder target;
+        QVERIFY(!tts->Speak(4, "text", 0, &target));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QVERIFY(target.ids.isEmpty());
+    }
+
+    void noEventsAfterRecreate() {
+        service->speakingMilliseconds = 50;
+        EventRecorder target;
+        QVERIFY(tts->Speak(0, "text", 0, &target));
+        tts->Recreate();
+        QVERIFY(tts->Speak(0, "text"));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QTest::qWait(300);
+        QVERIFY(target.ids.isEmpty());
+    }
+
+    // The target may recreate the speech object while it handles an event: the voice that raised
+    // the event is gone when the handler returns.
+    void targetMayRecreateTheObject() {
+        EventRecorder target;
+        struct Recreator : QObject {
+            ETextToSpeech* tts = nullptr;
+            bool event(QEvent* event) override {
+                if (event->type() == speech::SpeechEvent::kType) {
+                    tts->Recreate();
+                    return true;
+                }
+                return QObject::event(event);
+            }
+        } recreator;
+        recreator.tts = tts.get();
+        QVERIFY(tts->Speak(3, "", 0, &recreator));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QCOMPARE(service->voicesCreated(), 2);
+        QVERIFY(tts->Speak(0, "text", 0, &target));
+        service->voice()->emitEvent(speech::kStreamStart);
+        QCOMPARE(target.ids, QList<int>{speech::kStreamStart});
+    }
+
+    void destroyedTargetIsSkipped() {
+        auto target = std::make_unique<EventRecorder>();
+        QVERIFY(tts->Speak(0, "text", 0, target.get()));
+        target.reset();
+        service->voice()->emitEvent(speech::kStreamEnd);
+        EventRecorder next;
+        QVERIFY(tts->Speak(3, "", 0, &next));
+        service->voice()->emitEvent(speech::kStreamEnd);
+        QCOMPARE(next.ids, QList<int>{speech::kStreamEnd});
+    }
+
+private:
+    std::unique_ptr<FakeSpeechService> service;
+    std::unique_ptr<ETextToSpeech> tts;
+};
+
+QTEST_GUILESS_MAIN(TextToSpeechSpeakingTest)
+#include "TextToSpeechSpeakingTest.moc"
