@@ -1,0 +1,56 @@
+#include "app/StartupSequence.h"
+
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "files/HomePage.h"
+#include "reading/Fades.h"
+#include "reading/Speed.h"
+#include "speech/TextToSpeech.h"
+
+namespace app {
+
+namespace {
+
+// Steps 3 and 4: every voice's description in the speech object's order, the first one chosen
+// (none when there are no voices).
+void FillVoiceList(toolkit::ComboBox& 助手, speech::ETextToSpeech& speech) {
+    const QStringList voices = speech.ListVoices();
+    for (const QString& description : voices) {
+        助手.appendItem(description);
+    }
+    助手.setSelection(0);
+}
+
+} // namespace
+
+QString WelcomeText() {
+    return QStringLiteral("欢迎使用Lirvane！\r\n\r\n您使用的当前版本为 V1.2\r\n\r\n") +
+           files::kHomePageAddress + QStringLiteral("\r\n\r\n谢谢您的使用！");
+}
+
+StartupResult RunStartupSequence(MainWindow& window) {
+    const MainWindowServices& services = window.services();
+
+    // 1. Only one copy runs; the program passes no window and no identifier.
+    if (services.singleInstanceGuard.CheckSingleInstance(0, QString()) ==
+        InstanceCheck::AnotherCopyRunning) {
+        return StartupResult::EndProgram;
+    }
+    // 2.
+    services.speech.Recreate();
+    // 3. and 4.
+    FillVoiceList(*window.助手, services.speech);
+    // 5.
+    window.fader().MakeTransparent();
+    // 6. Raises the content-changed event: the status line shows the ready caption.
+    window.文本->setContent(WelcomeText());
+    // 7.
+    window.fader().StartFadeIn();
+    // 8. The tray icon and its welcome balloon take this place.
+    // 9. The stored position only: the speaking rate is left alone.
+    reading::RestoreSpeed(*window.速度, window.SettingsFile());
+    // 10. The saved system volume takes this place.
+    return StartupResult::Continue;
+}
+
+} // namespace app

@@ -1,0 +1,24 @@
+// The start-up sequence: the created event of the main window. It runs once, after the window and
+// its components exist and before the window is first shown.
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+class MainWindow;
+
+enum class StartupResult {
+    Continue,   // this is the running copy; show the window
+    EndProgram, // another copy runs: end at once with exit code 0, showing nothing
+};
+
+// "欢迎使用Lirvane！" ... with the version and the home page address, lines joined by "\r\n".
+QString WelcomeText();
+
+// In this order: single-instance check, speech object recreated, voice list filled with the
+// first voice chosen, window made transparent, welcome text, fade-in started, tray icon, speed
+// slider restored, system volume.
+StartupResult RunStartupSequence(MainWindow& window);
+
+} // namespace app
