@@ -240,7 +240,11 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         Line& line = lines[*place.entry];
         if (line.value == TrimBlanks(value))
             return true; // already there: the file stays untouched
-        line.raw = line.raw.left(line.equalsAt + 1) + ToAnsi(value);
+        // The key and the blanks around "=" stay as the file has them.
+        qsizetype valueAt = line.equalsAt + 1;
+        while (valueAt < line.raw.size() && (line.raw[valueAt] == ' ' || line.raw[valueAt] == '\t'))
+            ++valueAt;
+        line.raw = line.raw.left(valueAt) + ToAnsi(value);
     } else {
         const size_t at = place.sectionEnd ? *place.sectionEnd + 1 : lines.size();
         if (at > 0 && lines[at - 1].ending.isEmpty())
@@ -252,8 +256,10 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     }
 
+    // Unbuffered, so that a short write (full disk, size limit) shows in write()'s count: with a
+    // buffer, QSaveFile::commit() would not notice it and put a truncated file in place.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray content = Join(lines);
     if (out.write(content) != content.size()) {
