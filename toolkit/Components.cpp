@@ -1,9 +1,7 @@
 // Form components over Qt widgets.
 #include "toolkit/Components.h"
 
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -14,13 +12,6 @@ namespace {
 
 constexpr QChar kParagraphSeparator = QChar::ParagraphSeparator;
 constexpr QChar kLineSeparator = QChar::LineSeparator;
-
-// "\r\n", a lone "\r" and "\n" all become "\n", the document's paragraph break.
-QString WithUnixLineBreaks(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 } // namespace
 
@@ -47,20 +38,11 @@ QString EditBox::content() const {
 
 void EditBox::setContent(const QString& text) {
     settingContent_ = true;
-    setPlainText(WithUnixLineBreaks(text));
+    setPlainText(text); // "\r\n", "\n" and a lone "\r" all start a new paragraph
     settingContent_ = false;
     seenText_ = documentText(0, document()->characterCount() - 1);
     textDiffers_ = false;
     emit contentChanged();
-}
-
-void EditBox::insertFromMimeData(const QMimeData* source) {
-    if (source == nullptr || !source->hasText())
-        return;
-    QTextCursor cursor = textCursor();
-    cursor.insertText(WithUnixLineBreaks(source->text())); // replaces the selection in one edit
-    setTextCursor(cursor);
-    ensureCursorVisible();
 }
 
 QString EditBox::documentText(int from, int to) const {
@@ -182,6 +164,7 @@ void SliderBar::takeUserStep(int action) {
 // --- Timer ---
 
 Timer::Timer(QObject* parent) : QObject(parent) {
+    timer_.setParent(this); // a child like the parts of other components (findChild finds it)
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Timer::tick);
 }

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,10 +31,6 @@ signals:
     // Raised once for every user edit and once for every setContent, after the text is in place.
     // A change of formatting alone raises nothing.
     void contentChanged();
-
-protected:
-    // Pasted and dropped text: any line-break convention becomes the box's own, in one edit.
-    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void noteDocumentChange(int from, int charsRemoved, int charsAdded);
