@@ -1,0 +1,194 @@
+// Starting and stopping the reading: the state table, the spoken text and the saved text.
+#include "reading/ReadingControl.h"
+#include "ReadingForm.h"
+#include "fakes/FakeSpeechService.h"
+#include "files/SavedText.h"
+#include "reading/Captions.h"
+#include "speech/TextToSpeech.h"
+#include "toolkit/IniFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kNothing = QStringLiteral("<nothing>");
+
+} // namespace
+
+class ReadingControlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startReading_data();
+    void startReading();
+    void stopReading_data();
+    void stopReading();
+
+private:
+    QString storedValue() const {
+        return toolkit::GetProfileStringWhole(files::kSavedTextSection, files::kSavedTextKey,
+                                              kNothing, savedTextFile_);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString savedTextFile_;
+};
+
+void ReadingControlTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("encounter")));
+    savedTextFile_ = dir_->filePath(QStringLiteral("encounter/qmt.ini"));
+    files::SaveText(QStringLiteral("old"), savedTextFile_); // 111,108,100
+}
+
+void ReadingControlTest::startReading_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("voices"); // descriptions; the service knows "Voice A/B"
+    QTest::addColumn<int>("selection");      // of 助手
+    QTest::addColumn<bool>("speechCreated");
+    QTest::addColumn<bool>("speakFails");
+    QTest::addColumn<QString>("message"); // "" when none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("captionAtMessage");
+    QTest::addColumn<QString>("selectedVoice"); // token id the voice was switched to, "" none
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("stored");
+
+    const QStringList both{QStringLiteral("Voice A"), QStringLiteral("Voice B")};
+    const QString stopped = reading::kStoppedCaption;
+    const QString old = QStringLiteral("111,108,100");
+
+    QTest::newRow("empty text") << QString() << both << 0 << true << false
+                                << reading::kEmptyTextMessage << reading::kEmptyTextTitle
+                                << reading::kEnterTextCaption << QString() << false
+                                << reading::kEnterTextCaption << QString();
+    QTest::newRow("empty text and no voice")
+        << QString() << QStringList() << -1 << true << false << reading::kEmptyTextMessage
+        << reading::kEmptyTextTitle << reading::kEnterTextCaption << QString() << false
+        << reading::kEnterTextCaption << QString();
+    QTest::newRow("no voice") << QStringLiteral("ab") << QStringList() << -1 << true << false
+                              << reading::kNoVoiceMessage << QString() << stopped << QString()
+                              << false << stopped << old;
+    QTest::newRow("voices but none chosen")
+        << QStringLiteral("ab") << both << -1 << true << false << reading::kNoVoiceMessage
+        << QString() << stopped << QString() << false << stopped << old;
+    QTest::newRow("one space") << QStringLiteral(" ") << both << 0 << true << false << QString()
+                               << QString() << QString() << QStringLiteral("a") << true
+                               << reading::kReadingCaption << QStringLiteral("32");
+    QTest::newRow("second voice") << QStringLiteral("中a\r\nb") << both << 1 << true << false
+                                  << QString() << QString() << QString() << QStringLiteral("b")
+                                  << true << reading::kReadingCaption
+                                  << QStringLiteral("214,208,97,13,10,98");
+    QTest::newRow("voice the service lacks")
+        << QStringLiteral("ab") << QStringList{QStringLiteral("Gone")} << 0 << true << false
+        << QString() << QString() << QString() << QString() << true << reading::kReadingCaption
+        << QStringLiteral("97,98");
+    QTest::newRow("speaking refused")
+        << QStringLiteral("ab") << both << 0 << true << true << QString() << QString() << QString()
+        << QStringLiteral("a") << true << reading::kReadingCaption << QStringLiteral("97,98");
+    QTest::newRow("speech object not created")
+        << QStringLiteral("ab") << both << 0 << false << false << QString() << QString()
+        << QString() << QString() << true << reading::kReadingCaption << QStringLiteral("97,98");
+}
+
+void ReadingControlTest::startReading() {
+    QFETCH(QString, content);
+    QFETCH(QStringList, voices);
+    QFETCH(int, selection);
+    QFETCH(bool, speechCreated);
+    QFETCH(bool, speakFails);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(QString, captionAtMessage);
+    QFETCH(QString, selectedVoice);
+    QFETCH(bool, reading);
+    QFETCH(QString, caption);
+    QFETCH(QString, stored);
+
+    fakes::FakeSpeechService service;
+    service.addVoice(QStringLiteral("a"), QStringLiteral("Voice A"));
+    service.addVoice(QStringLiteral("b"), QStringLiteral("Voice B"));
+    service.speakFails = speakFails;
+    speech::ETextToSpeech speech(service);
+    if (speechCreated)
+        speech.Create();
+
+    testing::ReadingForm form;
+    testing::SnapshotDialogs dialogs(form);
+    for (const QString& voice : voices)
+        form.助手.appendItem(voice);
+    form.助手.setSelection(selection);
+    form.文本.setContent(content);
+    form.标签1.setCaption(reading::kStoppedCaption);
+    const qsizetype setVoiceCallsBefore = speechCreated ? service.voice()->setVoiceCalls.size() : 0;
+
+    reading::StartReading(form.reading, speech, dialogs, savedTextFile_);
+
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.messages.isEmpty());
+    } else {
+        using Message = fakes::ScriptedDialogs::Message;
+        QCOMPARE(dialogs.messages, (QList<Message>{Message{message, title}}));
+        QCOMPARE(dialogs.behind[0].caption, captionAtMessage);
+        QCOMPARE(dialogs.behind[0].content, content);
+    }
+    if (speechCreated) {
+        fakes::FakeVoice& voice = *service.voice();
+        QCOMPARE(voice.setVoiceCalls.size() > setVoiceCallsBefore, !selectedVoice.isEmpty());
+        if (!selectedVoice.isEmpty())
+            QCOMPARE(voice.setVoiceCalls.last(), selectedVoice);
+        if (reading) {
+            QCOMPARE(voice.speakCalls.size(), size_t(1));
+            QCOMPARE(voice.speakCalls[0].text,
+                     reading::kGreetingPrefix + content + reading::kClosingSuffix);
+            QCOMPARE(voice.speakCalls[0].flags, unsigned(speech::kSpeakAsync));
+        } else {
+            QVERIFY(voice.speakCalls.empty());
+        }
+    }
+    QCOMPARE(form.isReading(), reading);
+    QCOMPARE(form.isIdle(), !reading);
+    QCOMPARE(form.标签1.caption(), caption);
+    QCOMPARE(form.文本.content(), content);
+    QCOMPARE(storedValue(), stored);
+}
+
+void ReadingControlTest::stopReading_data() {
+    QTest::addColumn<bool>("startFirst");
+    QTest::newRow("while reading") << true;
+    QTest::newRow("when idle") << false;
+}
+
+void ReadingControlTest::stopReading() {
+    QFETCH(bool, startFirst);
+    fakes::FakeSpeechService service;
+    service.addVoice(QStringLiteral("a"), QStringLiteral("Voice A"));
+    speech::ETextToSpeech speech(service);
+    speech.Create();
+    testing::ReadingForm form;
+    testing::SnapshotDialogs dialogs(form);
+    form.助手.appendItem(QStringLiteral("Voice A"));
+    form.助手.setSelection(0);
+    form.文本.setContent(QStringLiteral("ab"));
+    if (startFirst) {
+        reading::StartReading(form.reading, speech, dialogs, savedTextFile_);
+        QVERIFY(service.voice()->isSpeaking());
+    }
+
+    reading::StopReading(form.reading, speech);
+
+    QCOMPARE(service.voice()->purgeCount(), 1);
+    QVERIFY(!service.voice()->isSpeaking());
+    QVERIFY(form.isIdle());
+    QCOMPARE(form.标签1.caption(), reading::kStoppedCaption);
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(ReadingControlTest)
+#include "ReadingControlTest.moc"
