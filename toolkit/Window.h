@@ -10,7 +10,9 @@ namespace toolkit {
 void SetOpacity(QWidget* window, int level);
 
 // Waits `milliseconds` while the program keeps handling its events (timers, clicks, repaints).
-// Returns at once for 0 or a negative value. It does not spin the processor.
+// Returns at once for 0 or a negative value, handling nothing. It does not spin the processor.
+// A handler that waits again inside the wait delays the outer return until its own wait is over;
+// quitting the application ends every wait at once.
 void Delay(int milliseconds);
 
 } // namespace toolkit
