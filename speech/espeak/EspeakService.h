@@ -1,0 +1,25 @@
+// The speech service over espeak-ng: the voice catalogue as tokens, and voices that speak to the
+// sound server or into wave files.
+#pragma once
+
+#include "speech/SpeechService.h"
+#include "speech/espeak/EspeakVoice.h"
+
+namespace speech {
+
+class EspeakService final : public SpeechService {
+public:
+    // `decodeTextFile` reads the files spoken with kSpeakIsFilename; by default a byte-order mark
+    // or valid UTF-8 decides, else the file is taken as GB18030 (which includes GBK).
+    explicit EspeakService(TextFileDecoder decodeTextFile = {});
+
+    // Null when espeak-ng cannot start.
+    std::unique_ptr<Voice> createVoice() override;
+    // The installed catalogue voices; nullopt when espeak-ng cannot start.
+    std::optional<std::vector<VoiceToken>> voiceTokens() override;
+
+private:
+    TextFileDecoder decodeTextFile_;
+};
+
+} // namespace speech

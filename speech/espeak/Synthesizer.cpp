@@ -1,0 +1,111 @@
+// espeak-ng in synchronous retrieval mode behind one lock with two kinds of turn.
+#include "speech/espeak/Synthesizer.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <QDebug>
+
+namespace speech {
+namespace {
+
+constexpr int kBufferMilliseconds = 50;
+
+// The sink of the synthesis under way; only touched while the engine is held.
+const Synthesizer::Sink* currentSink = nullptr;
+bool currentSinkStopped = false;
+
+int OnEngineSamples(short* samples, int count, espeak_EVENT*) {
+    if (samples == nullptr || count <= 0) {
+        return 0;
+    }
+    if (!(*currentSink)(samples, count)) {
+        currentSinkStopped = true;
+        return 1;
+    }
+    return 0;
+}
+
+QStringList ListInstalledVoices() {
+    QStringList identifiers;
+    const espeak_VOICE** voices = espeak_ListVoices(nullptr);
+    for (int i = 0; voices != nullptr && voices[i] != nullptr; ++i) {
+        identifiers.append(QString::fromUtf8(voices[i]->identifier));
+    }
+    return identifiers;
+}
+
+} // namespace
+
+Synthesizer* Synthesizer::Instance() {
+    // Started once and kept for the whole run: voices may still be ending while static objects
+    // are destroyed, and espeak-ng cannot be restarted anyway.
+    static Synthesizer* const engine = []() -> Synthesizer* {
+        const int sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMilliseconds,
+                                                 nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (sampleRate <= 0) {
+            qWarning("Cannot start the speech engine espeak-ng: its data is missing");
+            return nullptr;
+        }
+        espeak_SetSynthCallback(OnEngineSamples);
+        return new Synthesizer(sampleRate, ListInstalledVoices());
+    }();
+    return engine;
+}
+
+Synthesizer::Synthesizer(int sampleRate, QStringList installedVoices)
+    : format_{sampleRate, 1, 16}, installedVoices_(std::move(installedVoices)) {}
+
+void Synthesizer::acquire(Turn turn) {
+    std::unique_lock lock(turnMutex_);
+    const bool immediate = turn == Turn::Immediate;
+    if (immediate) {
+        ++immediateWaiting_;
+    }
+    turnChanged_.wait(lock, [&] { return !busy_ && (immediate || immediateWaiting_ == 0); });
+    if (immediate) {
+        --immediateWaiting_;
+    }
+    busy_ = true;
+}
+
+void Synthesizer::release() {
+    {
+        const std::lock_guard lock(turnMutex_);
+        busy_ = false;
+    }
+    turnChanged_.notify_all();
+}
+
+bool Synthesizer::synthesize(const Job& job, Turn turn, const Sink& sink) {
+    acquire(turn);
+    bool done = false;
+    if (job.voice != currentVoice_) {
+        currentVoice_.clear();
+        if (espeak_SetVoiceByName(job.voice.constData()) == EE_OK) {
+            currentVoice_ = job.voice;
+        } else {
+            qWarning("espeak-ng cannot load the voice %s", job.voice.constData());
+        }
+    }
+    if (!currentVoice_.isEmpty()) {
+        espeak_SetParameter(espeakRATE, job.wordsPerMinute, 0);
+        const QByteArray text = job.text.toUtf8();
+        unsigned flags = espeakCHARS_UTF8;
+        flags |= job.markup ? espeakSSML : 0u;
+        flags |= job.endPause ? espeakENDPAUSE : 0u;
+        currentSink = &sink;
+        currentSinkStopped = false;
+        const espeak_ERROR result = espeak_Synth(text.constData(), size_t(text.size()) + 1, 0,
+                                                 POS_CHARACTER, 0, flags, nullptr, nullptr);
+        done = result == EE_OK && !currentSinkStopped;
+        currentSink = nullptr;
+        if (job.markup) {
+            // Markup may switch voices; load the next voice afresh.
+            currentVoice_.clear();
+        }
+    }
+    release();
+    return done;
+}
+
+} // namespace speech
