@@ -33,18 +33,13 @@ public:
     toolkit::Timer 时钟1;
     toolkit::Timer 时钟2;
     reading::WindowFader fader;
-    int closeEvents = 0;
-    int acceptedCloses = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        ++closeEvents;
-        if (fader.CloseWithFade(speech_)) {
-            ++acceptedCloses;
+        if (fader.CloseWithFade(speech_))
             event->accept();
-        } else {
+        else
             event->ignore();
-        }
     }
 };
 
@@ -173,6 +168,7 @@ void FadesTest::secondCloseDuringTheWaitIsIgnored() {
     speech::ETextToSpeech speech(service);
     speech.Create();
     bool secondFaderRequest = true;
+    int levelAfterWait = -1;
     QPointer<FadingWindow> window;
     window = new FadingWindow(speech, [&](int) {
         QTimer::singleShot(5, [&] {
@@ -181,6 +177,7 @@ void FadesTest::secondCloseDuringTheWaitIsIgnored() {
             secondFaderRequest = window->fader.CloseWithFade(speech);
         });
         toolkit::Delay(200);
+        levelAfterWait = window->fader.fadeLevel();
     });
     int destroyed = 0;
     QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
@@ -191,6 +188,7 @@ void FadesTest::secondCloseDuringTheWaitIsIgnored() {
     window->close();
 
     QVERIFY(!secondFaderRequest);
+    QVERIFY2(levelAfterWait >= 0 && levelAfterWait < 255, "时钟2 fades out during the wait");
     QTRY_VERIFY(window.isNull());
     QTest::qWait(50);
     QCOMPARE(destroyed, 1);
