@@ -1,0 +1,297 @@
+// The espeak-ng speech service with the real engine, rendering into wave files: the files against
+// what `espeak-ng -w` renders, mixed Chinese and English reading, speak modes, rate and events.
+#include "WaveReader.h"
+#include "speech/TextToSpeech.h"
+#include "speech/espeak/EspeakService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+
+using testing::ReadWave;
+using testing::Similarity;
+using testing::Wave;
+using testing::WithoutTrailingSilence;
+
+namespace {
+
+const QString kEnglish = QStringLiteral(
+    "The quick brown fox jumps over the lazy dog. Reading aloud helps people who listen "
+    "rather than read, and a good voice keeps a steady pace. This sentence ends the test, "
+    "after a short pause.");
+const QString kChinese = QStringLiteral("浮云终日行，游子久不至。三夜频梦君，情亲见君意。"
+                                        "告归常局促，苦道来不易。江湖多风波，舟楫恐失坠。");
+const QString kGreeting = QStringLiteral("欢迎使用Lirvane！程序即将开始朗读");
+
+constexpr double kLoud = 500; // RMS of speech is in the thousands, silence is 0
+
+quint16 English() {
+    return 0x0409;
+}
+
+} // namespace
+
+class EspeakEngineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        voice = service.createVoice();
+        if (!voice) {
+            QSKIP("espeak-ng cannot start on this machine");
+        }
+        QVERIFY(dir.isValid());
+        // The engine's very first synthesis in a process comes out a little shorter than every
+        // later one; start the comparisons from the steady state.
+        QVERIFY(render(kGreeting));
+    }
+
+    void outputFormatIsTheEngines() {
+        const speech::AudioFormat format = voice->outputStream()->format();
+        QCOMPARE(format, (speech::AudioFormat{22050, 1, 16}));
+    }
+
+    // A rendered file is a valid wave file in the output format, holds speech, and lasts as long
+    // as espeak-ng's own rendering of the same text with the same voice.
+    void renderingMatchesEspeakNg_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("espeakVoice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("english") << "en-us"
+                                 << "en-us" << kEnglish;
+        QTest::newRow("chinese, pinyin voice") << "cmn-latn-pinyin"
+                                               << "cmn-latn-pinyin" << kChinese;
+        QTest::newRow("chinese, mixed voice") << "cmn-mixed"
+                                              << "cmn-latn-pinyin" << kChinese;
+        QTest::newRow("english, mixed voice") << "cmn-mixed"
+                                              << "en-us" << kEnglish;
+    }
+    void renderingMatchesEspeakNg() {
+        QFETCH(QString, token);
+        QFETCH(QString, espeakVoice);
+        QFETCH(QString, text);
+        QVERIFY(voice->setVoice(token));
+        const std::optional<Wave> ours = render(text);
+        QVERIFY(ours);
+        QCOMPARE(ours->format, voice->outputStream()->format());
+        QVERIFY2(testing::Rms(ours->samples) > kLoud, "the file is silent");
+        const std::optional<Wave> theirs = espeakNg(espeakVoice, text);
+        const double expected = testing::SpeechSeconds(*theirs);
+        const double actual = testing::SpeechSeconds(*ours);
+        QVERIFY2(std::abs(actual - expected) <= 0.1 * expected,
+                 qPrintable(QString("%1 s, espeak-ng %2 s").arg(actual).arg(expected)));
+    }
+
+    // The mixed voice reads the Chinese in Mandarin and "Lirvane" in English: its rendering
+    // sounds like the American English voice's "Lirvane!" and the Pinyin voice's reading of the
+    // Chinese, where the Pinyin voice alone reads "Lirvane" as Pinyin. (A voice's samples differ
+    // slightly from one rendering to the next, so sound is compared, not samples.)
+    void mixedVoiceReadsEnglishWordsInEnglish() {
+        QVERIFY(voice->setVoice("en-us"));
+        const QVector<qint16> english = render("Lirvane!")->samples;
+        QVERIFY(voice->setVoice("cmn-latn-pinyin"));
+        const QVector<qint16> welcome = WithoutTrailingSilence(render("欢迎使用")->samples);
+        const QVector<qint16> rest = render("程序即将开始朗读")->samples;
+        const QVector<qint16> pinyin = render(kGreeting)->samples;
+        QVERIFY(voice->setVoice("cmn-mixed"));
+        const QVector<qint16> mixed = render(kGreeting)->samples;
+
+        const QVector<qint16> englishWord = WithoutTrailingSilence(english);
+        const double mixedScore = Similarity(mixed, englishWord);
+        const double pinyinScore = Similarity(pinyin, englishWord);
+        QVERIFY2(mixedScore > 0.95 && pinyinScore < 0.8,
+                 qPrintable(QString("mixed %1, pinyin %2").arg(mixedScore).arg(pinyinScore)));
+        QVERIFY(Similarity(mixed, welcome) > 0.95);
+        QVERIFY(Similarity(mixed, rest) > 0.95);
+        // Nothing but the three pieces, and no pause where the Mandarin runs into the English.
+        const double pieces = double(welcome.size() + english.size() + rest.size());
+        QVERIFY2(std::abs(double(mixed.size()) - pieces) < 0.02 * pieces,
+                 qPrintable(QString("%1 samples, pieces %2").arg(mixed.size()).arg(pieces)));
+    }
+
+    // Numbers inside Chinese are read in Chinese by the mixed voice.
+    void mixedVoiceReadsNumbersInChineseText() {
+        QVERIFY(voice->setVoice("cmn-mixed"));
+        const QVector<qint16> mixed = render("共有3个人")->samples;
+        const QVector<qint16> mandarin = espeakNg("cmn-latn-pinyin", "共有3个人")->samples;
+        QVERIFY(Similarity(mixed, mandarin) > 0.9);
+        QVERIFY(std::abs(mixed.size() - mandarin.size()) < mandarin.size() / 50);
+    }
+
+    // A text file is read in its own encoding (byte-order mark or valid UTF-8) or as GBK, and
+    // sounds the same as the text itself.
+    void textFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QStringEncoder gbk("GB18030");
+        QTest::newRow("gbk") << QByteArray(gbk.encode(kGreeting));
+        QTest::newRow("utf-8") << kGreeting.toUtf8();
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF" + kGreeting.toUtf8());
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        QTest::newRow("utf-16 with mark") << QByteArray(utf16.encode(kGreeting));
+    }
+    void textFile() {
+        QFETCH(QByteArray, bytes);
+        const QString path = dir.filePath("text.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QVERIFY(voice->setVoice("cmn-mixed"));
+        const std::optional<Wave> fromFile = render(path, speech::kSpeakIsFilename);
+        QVERIFY(fromFile);
+        // Misread bytes would be read as other letters or not at all.
+        const QVector<qint16> direct = render(kGreeting)->samples;
+        QVERIFY2(std::abs(fromFile->samples.size() - direct.size()) < direct.size() / 50,
+                 qPrintable(QString("%1 samples from the file, %2 from the text")
+                                .arg(fromFile->samples.size())
+                                .arg(direct.size())));
+    }
+
+    void unreadableFileIsRefused() {
+        QVERIFY(!voice->speak(dir.filePath("missing.txt"), speech::kSpeakIsFilename));
+        QVERIFY(!voice->speak(dir.path(), speech::kSpeakIsFilename));
+    }
+
+    // Markup is obeyed, not read aloud: a one-second break lengthens the speech by a second.
+    void markup() {
+        QVERIFY(voice->setVoice("en-us"));
+        const std::optional<Wave> plain = render("<speak>Hello world</speak>", speech::kSpeakIsXml);
+        const std::optional<Wave> withBreak =
+            render("<speak>Hello <break time=\"1000ms\"/> world</speak>", speech::kSpeakIsXml);
+        const std::optional<Wave> text = render("Hello world");
+        QVERIFY(Similarity(plain->samples, text->samples) > 0.9);
+        QVERIFY(std::abs(plain->seconds() - text->seconds()) < 0.1);
+        const double added = withBreak->seconds() - plain->seconds();
+        QVERIFY2(added > 0.8 && added < 1.3, qPrintable(QString::number(added)));
+    }
+
+    // The rate scale reaches from clearly slower to clearly faster than normal.
+    void rate() {
+        QVERIFY(voice->setVoice("en-us"));
+        QVERIFY(voice->setRate(-10));
+        const double slow = testing::SpeechSeconds(*render(kEnglish));
+        QVERIFY(voice->setRate(0));
+        const double normal = testing::SpeechSeconds(*render(kEnglish));
+        QVERIFY(voice->setRate(10));
+        const double fast = testing::SpeechSeconds(*render(kEnglish));
+        QVERIFY(!voice->setRate(11));
+        QVERIFY(voice->setRate(0));
+        QVERIFY2(slow > 1.6 * normal && normal > 1.6 * fast,
+                 qPrintable(QString("%1 %2 %3").arg(slow).arg(normal).arg(fast)));
+    }
+
+    // Stream start and end arrive on the thread that created the voice, from its event loop.
+    void eventsComeFromTheEventLoop() {
+        QCoreApplication::sendPostedEvents(); // events of earlier tests
+        QList<int> events;
+        QList<QThread*> threads;
+        voice->setEventHandler([&](int id) {
+            events.append(id);
+            threads.append(QThread::currentThread());
+        });
+        auto previous = voice->outputStream();
+        auto file = voice->bindWaveFile(dir.filePath("events.wav"), previous->format());
+        QVERIFY(voice->setOutput(file));
+        QVERIFY(voice->speak(QStringLiteral("Hello"), speech::kSpeakAsync));
+        voice->waitUntilDone(-1);
+        QVERIFY(events.isEmpty());
+        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QCOMPARE(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+        voice->setEventHandler({});
+        voice->setOutput(previous);
+    }
+
+    // A purge stops an asynchronous rendering at once.
+    void purgeStopsRendering() {
+        QVERIFY(voice->setVoice("en-us"));
+        auto previous = voice->outputStream();
+        const QString path = dir.filePath("stopped.wav");
+        auto file = voice->bindWaveFile(path, previous->format());
+        QVERIFY(voice->setOutput(file));
+        QVERIFY(voice->speak(kEnglish.repeated(200), speech::kSpeakAsync));
+        QThread::msleep(50);
+        QVERIFY(voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak));
+        QElapsedTimer timer;
+        timer.start();
+        voice->waitUntilDone(5000);
+        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+        voice->setOutput(previous);
+        file.reset();
+        const std::optional<Wave> wave = ReadWave(path);
+        QVERIFY(wave);
+        QVERIFY(wave->seconds() < 200 * 10); // far from the whole text
+    }
+
+    // Through the speech object: mode 3 binds the file (creating or emptying it) and speaks
+    // nothing; a missing folder fails and later renderings still work.
+    void speechObjectRendering() {
+        speech::ETextToSpeech tts(service, English);
+        tts.Create();
+        QVERIFY(tts.IsCreated());
+        QVERIFY(tts.ListVoices().first().contains("Chinese"));
+
+        const QString path = dir.filePath("mode3.wav");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+        old.close();
+        QVERIFY(tts.SpeakToWaveFile(3, "ignored", path));
+        const std::optional<Wave> empty = ReadWave(path);
+        QVERIFY(empty);
+        QVERIFY(empty->samples.isEmpty());
+        QVERIFY(tts.SpeakToWaveFile(3, "ignored", dir.filePath("new.wav")));
+        QVERIFY(QFile::exists(dir.filePath("new.wav")));
+
+        QVERIFY(!tts.SpeakToWaveFile(0, kGreeting, dir.filePath("missing/speech.wav")));
+        QVERIFY(tts.SpeakToWaveFile(0, kGreeting, path));
+        QVERIFY(testing::Rms(ReadWave(path)->samples) > kLoud);
+    }
+
+private:
+    std::optional<Wave> render(const QString& text, unsigned flags = 0) {
+        const QString path = dir.filePath(QString("render%1.wav").arg(++renders));
+        const std::shared_ptr<speech::OutputStream> previous = voice->outputStream();
+        std::shared_ptr<speech::OutputStream> file = voice->bindWaveFile(path, previous->format());
+        if (!file || !voice->setOutput(file)) {
+            return std::nullopt;
+        }
+        voice->speak(text, flags);
+        voice->setOutput(previous);
+        file.reset();
+        return ReadWave(path);
+    }
+
+    // espeak-ng's own rendering; skips the test when the program is missing.
+    std::optional<Wave> espeakNg(const QString& espeakVoice, const QString& text) {
+        if (QStandardPaths::findExecutable("espeak-ng").isEmpty()) {
+            QTest::qSkip("the espeak-ng program is not installed", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        const QString input = dir.filePath("input.txt");
+        const QString output = dir.filePath("espeak-ng.wav");
+        QFile file(input);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+        file.close();
+        QProcess process;
+        process.start("espeak-ng", {"-v", espeakVoice, "-w", output, "-f", input});
+        process.waitForFinished(60000);
+        return ReadWave(output);
+    }
+
+    speech::EspeakService service;
+    std::unique_ptr<speech::Voice> voice;
+    QTemporaryDir dir;
+    int renders = 0;
+};
+
+QTEST_GUILESS_MAIN(EspeakEngineTest)
+#include "EspeakEngineTest.moc"
