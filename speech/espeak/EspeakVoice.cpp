@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace speech {
 namespace {
@@ -250,6 +251,10 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
     PcmOutput& output = *request.output;
     const Synthesizer::Turn turn =
         output.paced() ? Synthesizer::Turn::Paced : Synthesizer::Turn::Immediate;
+    std::optional<Synthesizer::Priority> priority;
+    if (turn == Synthesizer::Turn::Immediate) {
+        priority.emplace(engine_);
+    }
     bool outputFailed = false;
     const Synthesizer::Sink sink = [&](const qint16* samples, qsizetype count) {
         if (output.write(samples, count, stopped)) {

@@ -61,7 +61,9 @@ void Synthesizer::acquire(Turn turn) {
     if (immediate) {
         ++immediateWaiting_;
     }
-    turnChanged_.wait(lock, [&] { return !busy_ && (immediate || immediateWaiting_ == 0); });
+    turnChanged_.wait(lock, [&] {
+        return !busy_ && (immediate || (immediateWaiting_ == 0 && priorities_ == 0));
+    });
     if (immediate) {
         --immediateWaiting_;
     }
@@ -74,6 +76,19 @@ void Synthesizer::release() {
         busy_ = false;
     }
     turnChanged_.notify_all();
+}
+
+Synthesizer::Priority::Priority(Synthesizer& engine) : engine_(engine) {
+    const std::lock_guard lock(engine_.turnMutex_);
+    ++engine_.priorities_;
+}
+
+Synthesizer::Priority::~Priority() {
+    {
+        const std::lock_guard lock(engine_.turnMutex_);
+        --engine_.priorities_;
+    }
+    engine_.turnChanged_.notify_all();
 }
 
 bool Synthesizer::synthesize(const Job& job, Turn turn, const Sink& sink) {

@@ -46,6 +46,19 @@ public:
     // cannot be loaded.
     bool synthesize(const Job& job, Turn turn, const Sink& sink);
 
+    // Keeps paced syntheses waiting while it lives, so that a file rendering of many clauses runs
+    // without giving the engine back to speech in between.
+    class Priority {
+    public:
+        explicit Priority(Synthesizer& engine);
+        ~Priority();
+        Priority(const Priority&) = delete;
+        Priority& operator=(const Priority&) = delete;
+
+    private:
+        Synthesizer& engine_;
+    };
+
 private:
     Synthesizer(int sampleRate, QStringList installedVoices);
     void acquire(Turn turn);
@@ -59,6 +72,7 @@ private:
     std::condition_variable turnChanged_;
     bool busy_ = false;
     int immediateWaiting_ = 0;
+    int priorities_ = 0;
 };
 
 } // namespace speech

@@ -1,0 +1,305 @@
+// The espeak-ng speech service on a real sound server (the test server's null sink, whose monitor
+// is recorded): speech is heard, a stop silences it at once, a rate change acts on speech under
+// way, a file rendering goes ahead of speech, and a missing or vanishing server fails cleanly.
+#include "PulseRecorder.h"
+#include "WaveReader.h"
+#include "speech/TextToSpeech.h"
+#include "speech/espeak/EspeakService.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using testing::PulseRecorder;
+using Clock = PulseRecorder::Clock;
+
+namespace {
+
+const QString kGreeting = QStringLiteral("欢迎使用Lirvane！程序即将开始朗读");
+const QString kEnglish = QStringLiteral(
+    "The quick brown fox jumps over the lazy dog. Reading aloud helps people who listen "
+    "rather than read, and a good voice keeps a steady pace. This sentence ends the test.");
+
+quint16 English() {
+    return 0x0409;
+}
+
+qint64 Milliseconds(Clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// Waits (running the event loop) until the recorder hears sound after `since`.
+std::optional<Clock::time_point> WaitForSound(const PulseRecorder& recorder,
+                                              Clock::time_point since,
+                                              std::chrono::milliseconds timeout = 3000ms) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (auto heard = recorder.firstSoundAfter(since)) {
+            return heard;
+        }
+        QTest::qWait(5);
+    }
+    return std::nullopt;
+}
+
+// A private sound server that a test may stop and start again.
+class PrivateServer {
+public:
+    explicit PrivateServer(const QString& folder) : folder_(folder) {}
+    ~PrivateServer() { stop(); }
+
+    bool start(const QString& name) {
+        const QString socket = folder_ + "/" + name;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder_);
+        environment.insert("HOME", folder_);
+        process_.setProcessEnvironment(environment);
+        process_.start("pulseaudio",
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--system=no", "--disallow-exit",
+                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
+                        "--load=module-null-sink sink_name=private rate=22050 channels=1",
+                        "--load=module-always-sink"});
+        if (!process_.waitForStarted(5000)) {
+            return false;
+        }
+        address_ = "unix:" + socket;
+        for (int i = 0; i < 100; ++i) {
+            QProcess info;
+            QProcessEnvironment withServer = QProcessEnvironment::systemEnvironment();
+            withServer.insert("PULSE_SERVER", address_);
+            info.setProcessEnvironment(withServer);
+            info.start("pactl", {"info"});
+            if (info.waitForFinished(2000) && info.exitCode() == 0) {
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    void stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                kill();
+            }
+        }
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QString folder_;
+    QProcess process_;
+    QString address_;
+};
+
+// Restores PULSE_SERVER when the test ends.
+class ServerAddress {
+public:
+    ServerAddress() : saved_(qgetenv("PULSE_SERVER")) {}
+    ~ServerAddress() { qputenv("PULSE_SERVER", saved_); }
+    void set(const QString& address) { qputenv("PULSE_SERVER", address.toUtf8()); }
+
+private:
+    QByteArray saved_;
+};
+
+} // namespace
+
+class EspeakPulseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+            QSKIP("no test sound server: run under scripts/with-test-services.sh");
+        }
+        QString error;
+        if (!recorder.start(&error)) {
+            QSKIP(qPrintable("cannot record the test sink: " + error));
+        }
+        voice = service.createVoice();
+        if (!voice) {
+            QSKIP("espeak-ng cannot start on this machine");
+        }
+        voice->setEventHandler([this](int id) { events.append(id); });
+        QVERIFY(dir.isValid());
+    }
+
+    void init() {
+        QVERIFY(voice->setVoice("cmn-mixed"));
+        QVERIFY(voice->setRate(0));
+        events.clear();
+    }
+
+    void cleanup() {
+        voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak);
+        voice->waitUntilDone(5000);
+    }
+
+    // Speech is heard, for about as long as its rendering lasts, between a stream start and end.
+    void speechIsHeard() {
+        const Clock::time_point asked = Clock::now();
+        QVERIFY(voice->speak(kGreeting, speech::kSpeakAsync));
+        voice->waitUntilDone(-1);
+        const Clock::time_point done = Clock::now();
+        QTest::qWait(200);
+        const std::optional<Clock::time_point> first = recorder.firstSoundAfter(asked);
+        const std::optional<Clock::time_point> last = recorder.lastSoundAfter(asked);
+        QVERIFY2(first && last, "nothing was heard");
+        QVERIFY(recorder.rms(*first, *last) > 500);
+        const double heard = double(Milliseconds(*last - *first)) / 1000;
+        QVERIFY2(heard > 3.5 && heard < 5.0, qPrintable(QString::number(heard)));
+        QVERIFY2(*last < done + 200ms, "the voice reported the end before it was heard");
+        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+    }
+
+    // A stop silences speech under way at once and ends the stream.
+    void stopSilencesSpeech() {
+        const Clock::time_point asked = Clock::now();
+        QVERIFY(voice->speak(kEnglish.repeated(20), speech::kSpeakAsync));
+        QVERIFY(WaitForSound(recorder, asked));
+        QTest::qWait(500);
+        const Clock::time_point stopped = Clock::now();
+        QVERIFY(voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak));
+        QElapsedTimer waited;
+        waited.start();
+        voice->waitUntilDone(5000);
+        QVERIFY2(waited.elapsed() < 200, qPrintable(QString::number(waited.elapsed())));
+        QTest::qWait(400);
+        const std::optional<Clock::time_point> last = recorder.lastSoundAfter(asked);
+        QVERIFY(last);
+        QVERIFY2(
+            *last < stopped + 150ms,
+            qPrintable(QString("heard %1 ms after the stop").arg(Milliseconds(*last - stopped))));
+        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+    }
+
+    // A rate change acts on the speech under way: what remains after the change is much shorter
+    // at the fastest rate than at the slowest.
+    void rateChangeActsOnSpeechUnderWay() {
+        QVERIFY(voice->setVoice("en-us"));
+        const qint64 fast = remainingAfterRateChange(10);
+        const qint64 slow = remainingAfterRateChange(-10);
+        QVERIFY2(fast * 2 < slow,
+                 qPrintable(QString("%1 ms fast, %2 ms slow").arg(fast).arg(slow)));
+    }
+
+    // A file rendering asked for while speech is heard goes ahead at full speed; the speech pauses
+    // meanwhile and carries on afterwards. A folder that does not exist fails, and speech is still
+    // heard afterwards.
+    void renderingGoesAheadOfSpeech() {
+        speech::ETextToSpeech tts(service, English);
+        tts.Create();
+        QVERIFY(tts.IsCreated());
+        const Clock::time_point asked = Clock::now();
+        QVERIFY(tts.Speak(0, kEnglish.repeated(5)));
+        QVERIFY(WaitForSound(recorder, asked));
+
+        QVERIFY(!tts.SpeakToWaveFile(0, kGreeting, dir.filePath("missing/speech.wav")));
+        const QString path = dir.filePath("during.wav");
+        QElapsedTimer rendering;
+        rendering.start();
+        QVERIFY(tts.SpeakToWaveFile(0, kEnglish, path));
+        QVERIFY2(rendering.elapsed() < 3000, qPrintable(QString::number(rendering.elapsed())));
+        const std::optional<testing::Wave> wave = testing::ReadWave(path);
+        QVERIFY(wave);
+        QVERIFY(wave->seconds() > 8);
+
+        const Clock::time_point rendered = Clock::now();
+        QVERIFY2(WaitForSound(recorder, rendered), "speech did not carry on after the rendering");
+        QVERIFY(tts.Stop());
+    }
+
+    // Without a sound server speaking fails within a second with one line in the log, and the
+    // first request after the server is back is heard.
+    void noServer() {
+        ServerAddress address;
+        const QString testServer = qEnvironmentVariable("PULSE_SERVER");
+        address.set("unix:" + dir.filePath("no-server"));
+        std::unique_ptr<speech::Voice> lonely = service.createVoice();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound server"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!lonely->speak(kGreeting, speech::kSpeakAsync));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+
+        address.set(testServer);
+        const Clock::time_point asked = Clock::now();
+        QVERIFY(lonely->speak(kGreeting, speech::kSpeakAsync));
+        QVERIFY(WaitForSound(recorder, asked));
+        lonely->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak);
+    }
+
+    // A server that goes away mid-speech ends the speech cleanly with one line in the log; the
+    // next request reaches the server that took its place.
+    void serverGoesAway() {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        ServerAddress address;
+        PrivateServer server(dir.path());
+        QVERIFY(server.start("first"));
+        address.set(server.address());
+        std::unique_ptr<speech::Voice> voiceOfItsOwn = service.createVoice();
+        QList<int> itsEvents;
+        voiceOfItsOwn->setEventHandler([&](int id) { itsEvents.append(id); });
+        QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::kSpeakAsync));
+        QTRY_COMPARE(itsEvents, QList<int>{speech::kStreamStart});
+        QTest::qWait(300);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Lost the sound server"));
+        server.kill();
+        QElapsedTimer ending;
+        ending.start();
+        voiceOfItsOwn->waitUntilDone(5000);
+        QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
+        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+
+        QVERIFY(server.start("second"));
+        address.set(server.address());
+        QElapsedTimer speaking;
+        speaking.start();
+        QVERIFY(voiceOfItsOwn->speak(QStringLiteral("Hello again."), speech::kSpeakAsync));
+        voiceOfItsOwn->waitUntilDone(5000);
+        // Played, not dropped: it took about as long as it lasts.
+        QVERIFY2(speaking.elapsed() > 600, qPrintable(QString::number(speaking.elapsed())));
+    }
+
+private:
+    // Speaks, changes the rate once speech is heard and returns how long speech went on after.
+    qint64 remainingAfterRateChange(int rate) {
+        const Clock::time_point asked = Clock::now();
+        if (!voice->speak(kEnglish, speech::kSpeakAsync)) {
+            return -1;
+        }
+        const std::optional<Clock::time_point> first = WaitForSound(recorder, asked);
+        if (!first) {
+            return -1;
+        }
+        QTest::qWait(300);
+        const Clock::time_point changed = Clock::now();
+        voice->setRate(rate);
+        voice->waitUntilDone(-1);
+        QTest::qWait(200);
+        voice->setRate(0);
+        return Milliseconds(*recorder.lastSoundAfter(changed) - changed);
+    }
+
+    PulseRecorder recorder;
+    speech::EspeakService service;
+    std::unique_ptr<speech::Voice> voice;
+    QList<int> events;
+    QTemporaryDir dir;
+};
+
+QTEST_GUILESS_MAIN(EspeakPulseTest)
+#include "EspeakPulseTest.moc"
