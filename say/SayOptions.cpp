@@ -1,0 +1,86 @@
+// Command-line parsing with QCommandLineParser.
+#include "say/SayOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace say {
+namespace {
+
+constexpr int kSlowestRate = -10;
+constexpr int kFastestRate = 10;
+
+} // namespace
+
+std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Reads Chinese and English text aloud with Lirvane's voices, or renders it into a wave "
+        "file.\n\nExit status: 0 done, 1 wrong usage, 2 unknown voice, 3 unreadable text file, "
+        "4 no sound server, 5 wave file cannot be written, 6 no speech engine."));
+    const QCommandLineOption list(QStringLiteral("list-voices"),
+                                  QStringLiteral("Lists the voices, one description a line."));
+    const QCommandLineOption voice(QStringLiteral("voice"),
+                                   QStringLiteral("Speaks with the voice of this description."),
+                                   QStringLiteral("description"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("Speaking rate from -10 to 10; 0 is normal."),
+                                  QStringLiteral("n"));
+    const QCommandLineOption wave({QStringLiteral("w"), QStringLiteral("wave")},
+                                  QStringLiteral("Renders into this wave file instead."),
+                                  QStringLiteral("file.wav"));
+    const QCommandLineOption file({QStringLiteral("f"), QStringLiteral("file")},
+                                  QStringLiteral("Reads the text from this file (- for standard "
+                                                 "input): GBK, or its own encoding when marked "
+                                                 "or valid UTF-8."),
+                                  QStringLiteral("file"));
+    parser.addOptions({list, voice, rate, wave, file});
+    parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("The text to speak."),
+                                 QStringLiteral("[text...]"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    if (!parser.parse(arguments)) {
+        return UsageError{parser.errorText()};
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
+    }
+
+    SayOptions options;
+    options.listVoices = parser.isSet(list);
+    if (parser.isSet(voice)) {
+        options.voice = parser.value(voice);
+    }
+    if (parser.isSet(rate)) {
+        bool number = false;
+        const int value = parser.value(rate).toInt(&number);
+        if (!number || value < kSlowestRate || value > kFastestRate) {
+            return UsageError{QStringLiteral("the rate must be a whole number from -10 to 10, "
+                                             "not \"%1\"")
+                                  .arg(parser.value(rate))};
+        }
+        options.rate = value;
+    }
+    if (parser.isSet(wave)) {
+        options.waveFile = parser.value(wave);
+    }
+    if (parser.isSet(file)) {
+        options.textFile = parser.value(file);
+    }
+    options.text = parser.positionalArguments().join(u' ');
+    if (options.listVoices) {
+        return options;
+    }
+    if (options.textFile && !options.text.isEmpty()) {
+        return UsageError{QStringLiteral("give either a text file or the text, not both")};
+    }
+    if (!options.textFile && options.text.isEmpty()) {
+        return UsageError{QStringLiteral("nothing to speak: give the text or --file")};
+    }
+    return options;
+}
+
+} // namespace say
