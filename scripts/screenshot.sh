@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: starts the built program on a private X server (or the one in
+# $DISPLAY when LIRVANE_SCREENSHOT_DISPLAY=1), waits for the fade-in, and saves the main window
+# as docs/screenshot.png.
+# Usage: scripts/screenshot.sh [BUILD_FOLDER]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+output=$root/docs/screenshot.png
+
+if [[ ${LIRVANE_SCREENSHOT_DISPLAY:-} != 1 ]]; then
+    exec env LIRVANE_SCREENSHOT_DISPLAY=1 "$root/scripts/with-test-services.sh" "$0" "$build"
+fi
+[[ -x $build/app/lirvane ]] || { echo "screenshot: build lirvane first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/lirvane-screenshot.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server without clients resets itself; keep one connected.
+xev -root >/dev/null 2>&1 &
+pids+=($!)
+
+# A private copy with the speed slider at its centre, as after a normal first use.
+mkdir -p "$work/app/encounter" "$work/home/.config"
+mkdir -m 700 "$work/run"
+cp "$build/app/lirvane" "$work/app/"
+printf '[QMT]\r\nQMT=25\r\n' >"$work/app/De-rur.ini"
+XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
+    "$work/app/lirvane" >/dev/null 2>&1 &
+pid=$!
+pids+=($pid)
+
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Lirvanev1\.2$' 2>/dev/null | head -n1) &&
+        [[ -n $window ]] && break
+    sleep 0.1
+done
+[[ -n $window ]] || { echo "screenshot: the window did not appear" >&2; exit 1; }
+# The fade-in takes about 1.3 s; the mouse stays out of the picture.
+xdotool mousemove 0 0
+sleep 2
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+echo "screenshot: $output"
