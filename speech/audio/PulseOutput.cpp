@@ -21,7 +21,8 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kConnectTimeout{500};
 constexpr milliseconds kStreamTimeout{2000};
-// How long the server may take no sound before the stream counts as broken.
+// How long the server may take no sound, its sink not suspended, before the stream counts as
+// broken.
 constexpr milliseconds kStallTimeout{3000};
 // Sound buffered at the server: small, so that a stop is heard at once.
 constexpr pa_usec_t kTargetLatency = 60 * PA_USEC_PER_MSEC;
@@ -192,7 +193,9 @@ bool PulseOutput::write(const qint16* samples, qsizetype count, const StopCheck&
                            pa_stream_writable_size(stream_) >= frame;
                 },
                 kStallTimeout);
-            if (!moved) {
+            // A suspended sink takes sound again when it resumes; any other stall is a server
+            // that stopped working.
+            if (!moved && pa_stream_is_suspended(stream_) != 1) {
                 qWarning("The sound server stopped taking sound");
                 return false;
             }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
+
 using namespace std::chrono_literals;
 using testing::PulseRecorder;
 using Clock = PulseRecorder::Clock;
@@ -85,6 +87,7 @@ public:
         process_.kill();
         process_.waitForFinished(5000);
     }
+    void freeze(bool frozen) { ::kill(pid_t(process_.processId()), frozen ? SIGSTOP : SIGCONT); }
     void stop() {
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();
@@ -272,6 +275,16 @@ private slots:
         voiceOfItsOwn->waitUntilDone(5000);
         // Played, not dropped: it took about as long as it lasts.
         QVERIFY2(speaking.elapsed() > 600, qPrintable(QString::number(speaking.elapsed())));
+
+        // A server that no longer answers counts as missing.
+        server.freeze(true);
+        std::unique_ptr<speech::Voice> latecomer = service.createVoice();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound server"));
+        QElapsedTimer refused;
+        refused.start();
+        QVERIFY(!latecomer->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QVERIFY2(refused.elapsed() < 1000, qPrintable(QString::number(refused.elapsed())));
+        server.freeze(false);
     }
 
 private:
