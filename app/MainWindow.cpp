@@ -75,7 +75,8 @@ toolkit::Label* MakeLabel(QWidget* parent, const QString& name, const QRect& geo
     auto* label = new toolkit::Label(parent);
     label->setObjectName(name);
     label->setCaption(caption);
-    label->setAccessibleName(caption);
+    // No fixed accessible name: screen readers then read the caption as it is now, which for the
+    // status line changes all the time.
     label->setAlignment(alignment);
     label->setWordWrap(false);
     label->setAutoFillBackground(false);

@@ -5,6 +5,7 @@
 
 #include "reading/Captions.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
@@ -84,6 +85,7 @@ private slots:
     void formHasExactlyItsComponents();
     void windowProperties();
     void controlStates();
+    void statusLineReadsItsCurrentCaption();
     void tabOrderFollowsTheForm();
     void tabKeyWalksEveryControl();
     void enterInTextBoxBreaksTheLine();
@@ -150,15 +152,18 @@ void MainWindowFormTest::components() {
     window.show();
 
     const QString name = QString::fromUtf8(QTest::currentDataTag());
-    const QObject* component = window.findChild<QObject*>(name);
+    QObject* component = window.findChild<QObject*>(name);
     QVERIFY2(component != nullptr, qPrintable(name));
     QCOMPARE(QString::fromLatin1(component->metaObject()->className()), kind);
     QCOMPARE(Geometry(component), geometry);
     QCOMPARE(State(component), state);
     QCOMPARE(Caption(component), caption);
-    if (const auto* widget = qobject_cast<const QWidget*>(component)) {
-        QCOMPARE(widget->accessibleName(), accessibleName);
-        QVERIFY(!widget->accessibleName().isEmpty());
+    if (auto* widget = qobject_cast<QWidget*>(component)) {
+        // The name a screen reader gets.
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+        QVERIFY(!accessibleName.isEmpty());
     }
     if (const auto* timer = qobject_cast<const toolkit::Timer*>(component)) {
         QCOMPARE(timer->interval(), 0);
@@ -231,6 +236,14 @@ void MainWindowFormTest::controlStates() {
     QCOMPARE(window.文本->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(window.标签1->caption(), reading::kEnterTextCaption);
     QCOMPARE(window.标签1->alignment(), Qt::AlignCenter);
+}
+
+void MainWindowFormTest::statusLineReadsItsCurrentCaption() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    window.标签1->setCaption(reading::kReadingCaption);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.标签1)->text(QAccessible::Name),
+             reading::kReadingCaption);
 }
 
 void MainWindowFormTest::tabOrderFollowsTheForm() {
