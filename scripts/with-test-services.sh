@@ -19,7 +19,7 @@ start_x() {
     local display
     for display in $(seq 90 140); do
         [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
-        Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         pids+=($!)
         for _ in $(seq 50); do
             [[ -e /tmp/.X11-unix/X$display ]] && { export DISPLAY=":$display"; return 0; }
