@@ -93,42 +93,52 @@ bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
     if (!text) {
         return true;
     }
+    std::optional<Request> request = makeRequest(*text, flags);
+    if (!request || !request->output->prepare()) {
+        return false;
+    }
+    const bool wait = (flags & kSpeakAsync) == 0;
+    if (wait && !request->output->paced()) {
+        return renderNow(*request) != Outcome::OutputFailed;
+    }
+    enqueue(std::move(*request), wait);
+    return true;
+}
+
+std::optional<EspeakVoice::Request> EspeakVoice::makeRequest(const QString& text, unsigned flags) {
     Request request;
     if (flags & kSpeakIsFilename) {
-        std::optional<QString> content = ReadTextFile(*text, decodeTextFile_);
+        std::optional<QString> content = ReadTextFile(text, decodeTextFile_);
         if (!content) {
-            return false;
+            return std::nullopt;
         }
         request.text = std::move(*content);
     } else {
-        request.text = *text;
+        request.text = text;
     }
     request.markup = (flags & kSpeakIsXml) != 0;
+    const std::lock_guard lock(mutex_);
+    request.voice = voice_;
+    request.output = output_;
+    request.generation = generation_.load();
+    return request;
+}
+
+EspeakVoice::Outcome EspeakVoice::renderNow(const Request& request) {
     {
         const std::lock_guard lock(mutex_);
-        request.voice = voice_;
-        request.output = output_;
+        ++running_;
     }
-    if (!request.output->prepare()) {
-        return false;
+    const Outcome outcome = render(request);
+    {
+        const std::lock_guard lock(mutex_);
+        --running_;
     }
-    request.generation = generation_.load();
-    const bool wait = (flags & kSpeakAsync) == 0;
+    changed_.notify_all();
+    return outcome;
+}
 
-    if (wait && !request.output->paced()) {
-        {
-            const std::lock_guard lock(mutex_);
-            ++running_;
-        }
-        const Outcome outcome = render(request);
-        {
-            const std::lock_guard lock(mutex_);
-            --running_;
-        }
-        changed_.notify_all();
-        return outcome != Outcome::OutputFailed;
-    }
-
+void EspeakVoice::enqueue(Request request, bool wait) {
     std::unique_lock lock(mutex_);
     request.serial = ++lastSerial_;
     const quint64 serial = request.serial;
@@ -137,7 +147,6 @@ bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
     if (wait) {
         changed_.wait(lock, [&] { return finishedSerial_ >= serial; });
     }
-    return true;
 }
 
 void EspeakVoice::waitUntilDone(int milliseconds) {

@@ -58,6 +58,11 @@ private:
     };
     enum class Outcome { Done, Stopped, OutputFailed };
 
+    std::optional<Request> makeRequest(const QString& text, unsigned flags);
+    // Renders on the calling thread.
+    Outcome renderNow(const Request& request);
+    // Hands the request to the voice's thread; with `wait`, returns when it has been spoken.
+    void enqueue(Request request, bool wait);
     void purge();
     void runQueue();
     Outcome render(const Request& request);
