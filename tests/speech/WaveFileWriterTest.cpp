@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 using speech::AudioFormat;
+
+Q_DECLARE_METATYPE(speech::AudioFormat)
 using speech::WaveFileWriter;
 
 namespace {
@@ -201,8 +203,6 @@ private slots:
 private:
     QTemporaryDir dir;
 };
-
-Q_DECLARE_METATYPE(speech::AudioFormat)
 
 QTEST_GUILESS_MAIN(WaveFileWriterTest)
 #include "WaveFileWriterTest.moc"
