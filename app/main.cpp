@@ -6,6 +6,7 @@
 #include "speech/espeak/EspeakService.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
+#include "toolkit/TextCodec.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,7 +18,8 @@ int main(int argc, char* argv[]) {
     application.setWindowIcon(app::ProgramIcon());
 
     // The program-wide objects, before any window: the speech object first.
-    speech::EspeakService speechService;
+    // Text files spoken by name decode exactly like imported ones.
+    speech::EspeakService speechService(toolkit::DecodeTextFile);
     app::ProgramObjects program;
     program.speech = std::make_unique<speech::ETextToSpeech>(speechService);
     program.speech->Create();
