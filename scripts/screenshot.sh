@@ -30,7 +30,7 @@ mkdir -p "$work/app/encounter" "$work/home/.config"
 mkdir -m 700 "$work/run"
 cp "$build/app/lirvane" "$work/app/"
 printf '[QMT]\r\nQMT=25\r\n' >"$work/app/De-rur.ini"
-XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
+LANG=zh_CN.UTF-8 XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
     "$work/app/lirvane" >/dev/null 2>&1 &
 pid=$!
 pids+=($pid)
