@@ -2,6 +2,7 @@
 // order, the accessible names, the colours and fonts as drawn, and which mouse moves reach the
 // window.
 #include "AppFixture.h"
+#include "support/ImageChecks.h"
 
 #include "reading/Captions.h"
 
@@ -13,6 +14,8 @@
 #include <QTest>
 
 using testing::AppFixture;
+
+using support::CountColour;
 
 namespace {
 
@@ -56,22 +59,6 @@ QString State(const QObject* component) {
         state += QLatin1Char('T');
     }
     return state.isEmpty() ? QStringLiteral("-") : state;
-}
-
-// How many pixels of `image` inside `area` lie within `tolerance` of `colour` in every channel.
-int CountColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) <= tolerance &&
-                std::abs(pixel.green() - colour.green()) <= tolerance &&
-                std::abs(pixel.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
 }
 
 } // namespace

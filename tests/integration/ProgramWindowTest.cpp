@@ -1,6 +1,7 @@
 // The real program's window on a real X server: where it appears, what it draws, Chinese drawn
 // with a Chinese font, and one running copy per user.
 #include "RealProgram.h"
+#include "support/ImageChecks.h"
 
 #include "app/Fonts.h"
 
@@ -10,25 +11,11 @@
 
 using namespace integration;
 
+using support::CountColour;
+
 namespace {
 
 constexpr QSize kDesignSize(548, 458);
-
-// Pixels of `area` whose colour lies within `tolerance` of `colour` in every channel.
-int CountColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) <= tolerance &&
-                std::abs(pixel.green() - colour.green()) <= tolerance &&
-                std::abs(pixel.blue() - colour.blue()) <= tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
 
 // Ink of `area`: the pixels clearly darker than the area's lightest colour.
 QImage InkMask(const QImage& image, const QRect& area) {
@@ -119,8 +106,7 @@ private slots:
     void copyAfterKilledCopyStartsNormally();
 
 private:
-    // Starts a copy and waits for its window.
-    quint64 StartAndWait(ProgramCopy& copy, QProcess*& process);
+    // The window's picture once the fade-in is over.
     QImage WindowShot(quint64 window);
 };
 
@@ -129,14 +115,6 @@ void ProgramWindowTest::initTestCase() {
     if (!missing.isEmpty()) {
         QSKIP(qPrintable(missing));
     }
-}
-
-quint64 ProgramWindowTest::StartAndWait(ProgramCopy& copy, QProcess*& process) {
-    process = copy.start();
-    if (process->state() != QProcess::Running) {
-        return 0;
-    }
-    return WaitForWindow(process->processId());
 }
 
 QImage ProgramWindowTest::WindowShot(quint64 window) {
@@ -148,8 +126,7 @@ QImage ProgramWindowTest::WindowShot(quint64 window) {
 void ProgramWindowTest::windowAtDesignSizeCentred() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
 
     const QRect geometry = WindowGeometry(window);
@@ -162,8 +139,7 @@ void ProgramWindowTest::windowAtDesignSizeCentred() {
 void ProgramWindowTest::componentsDrawnWhereTheFormPutsThem() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
     const QImage shot = WindowShot(window);
     QCOMPARE(shot.size(), kDesignSize);
@@ -206,8 +182,7 @@ void ProgramWindowTest::chineseDrawnInAChineseFont() {
 
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
     const QImage shot = WindowShot(window);
 
@@ -225,8 +200,7 @@ void ProgramWindowTest::chineseDrawnInAChineseFont() {
 void ProgramWindowTest::secondCopyEndsAtOnce() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* first = nullptr;
-    const quint64 firstWindow = StartAndWait(copy, first);
+    const auto [first, firstWindow] = copy.startAndWaitForWindow();
     QVERIFY(firstWindow != 0);
 
     QElapsedTimer timer;
@@ -248,14 +222,14 @@ void ProgramWindowTest::secondCopyEndsAtOnce() {
 void ProgramWindowTest::copyAfterKilledCopyStartsNormally() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* first = nullptr;
-    QVERIFY(StartAndWait(copy, first) != 0);
+    const auto [first, firstWindow] = copy.startAndWaitForWindow();
+    QVERIFY(firstWindow != 0);
     first->kill();
     QVERIFY(first->waitForFinished(5000));
     QCOMPARE(first->exitStatus(), QProcess::CrashExit);
 
-    QProcess* next = nullptr;
-    QVERIFY(StartAndWait(copy, next) != 0);
+    const auto [next, nextWindow] = copy.startAndWaitForWindow();
+    QVERIFY(nextWindow != 0);
     QTest::qWait(500);
     QCOMPARE(next->state(), QProcess::Running);
 }

@@ -56,9 +56,6 @@ private slots:
     void readsAloudAndStops();
     void speedSliderStoresItsPosition();
     void closeSilencesAndEndsAboutTwoSecondsLater();
-
-private:
-    quint64 StartAndWait(ProgramCopy& copy, QProcess*& process);
 };
 
 void ReadingEndToEndTest::initTestCase() {
@@ -69,19 +66,10 @@ void ReadingEndToEndTest::initTestCase() {
     }
 }
 
-quint64 ReadingEndToEndTest::StartAndWait(ProgramCopy& copy, QProcess*& process) {
-    process = copy.start();
-    if (process->state() != QProcess::Running) {
-        return 0;
-    }
-    return WaitForWindow(process->processId());
-}
-
 void ReadingEndToEndTest::readsAloudAndStops() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
     SinkRecorder recorder;
     QVERIFY(recorder.isRecording());
@@ -106,8 +94,7 @@ void ReadingEndToEndTest::readsAloudAndStops() {
 void ReadingEndToEndTest::speedSliderStoresItsPosition() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
     // Without "De-rur.ini" the start leaves it alone.
     QTest::qWait(300);
@@ -125,8 +112,7 @@ void ReadingEndToEndTest::speedSliderStoresItsPosition() {
 void ReadingEndToEndTest::closeSilencesAndEndsAboutTwoSecondsLater() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    QProcess* process = nullptr;
-    const quint64 window = StartAndWait(copy, process);
+    const auto [process, window] = copy.startAndWaitForWindow();
     QVERIFY(window != 0);
     SinkRecorder recorder;
     Click(window, k朗读);
@@ -147,8 +133,7 @@ void ReadingEndToEndTest::closeSilencesAndEndsAboutTwoSecondsLater() {
     QVERIFY2(closedAfter >= 1900 && closedAfter < 4500, qPrintable(QString::number(closedAfter)));
 
     // The marker went with the program: the next start is a first copy again.
-    QProcess* next = nullptr;
-    QVERIFY(StartAndWait(copy, next) != 0);
+    QVERIFY(copy.startAndWaitForWindow().window != 0);
 }
 
 QTEST_GUILESS_MAIN(ReadingEndToEndTest)

@@ -92,6 +92,14 @@ QProcess* ProgramCopy::start() {
     return processes_.back().get();
 }
 
+ProgramCopy::Started ProgramCopy::startAndWaitForWindow() {
+    QProcess* process = start();
+    if (process->state() != QProcess::Running) {
+        return {process, 0};
+    }
+    return {process, WaitForWindow(process->processId())};
+}
+
 QString Run(const QString& program, const QStringList& arguments, int timeout) {
     QProcess process;
     process.start(program, arguments);

@@ -34,6 +34,12 @@ public:
 
     // A started copy of the program; its state is NotRunning when it could not start.
     QProcess* start();
+    // A started copy and its visible main window (0 when it did not start or show a window).
+    struct Started {
+        QProcess* process;
+        quint64 window;
+    };
+    Started startAndWaitForWindow();
 
 private:
     QTemporaryDir folder_;
