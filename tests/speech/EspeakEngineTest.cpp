@@ -1,5 +1,6 @@
 // The espeak-ng speech service with the real engine, rendering into wave files: the files against
 // what `espeak-ng -w` renders, mixed Chinese and English reading, speak modes, rate and events.
+#include "EngineRendering.h"
 #include "WaveReader.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
@@ -7,8 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,33 +257,16 @@ private slots:
 private:
     std::optional<Wave> render(const QString& text, unsigned flags = 0) {
         const QString path = dir.filePath(QString("render%1.wav").arg(++renders));
-        const std::shared_ptr<speech::OutputStream> previous = voice->outputStream();
-        std::shared_ptr<speech::OutputStream> file = voice->bindWaveFile(path, previous->format());
-        if (!file || !voice->setOutput(file)) {
-            return std::nullopt;
-        }
-        voice->speak(text, flags);
-        voice->setOutput(previous);
-        file.reset();
-        return ReadWave(path);
+        return testing::RenderToWave(*voice, path, text, flags);
     }
 
     // espeak-ng's own rendering; skips the test when the program is missing.
     std::optional<Wave> espeakNg(const QString& espeakVoice, const QString& text) {
-        if (QStandardPaths::findExecutable("espeak-ng").isEmpty()) {
+        if (!testing::HaveEspeakNgProgram()) {
             QTest::qSkip("the espeak-ng program is not installed", __FILE__, __LINE__);
             return std::nullopt;
         }
-        const QString input = dir.filePath("input.txt");
-        const QString output = dir.filePath("espeak-ng.wav");
-        QFile file(input);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text.toUtf8());
-        file.close();
-        QProcess process;
-        process.start("espeak-ng", {"-v", espeakVoice, "-w", output, "-f", input});
-        process.waitForFinished(60000);
-        return ReadWave(output);
+        return testing::EspeakNgRendering(dir.path(), espeakVoice, text);
     }
 
     speech::EspeakService service;

@@ -165,6 +165,21 @@ private slots:
         QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
     }
 
+    // Speech goes on without a gap where the voice changes with the script; the longest silence
+    // heard is the pause espeak-ng makes at the paragraph break (about half a second).
+    void mixedSpeechRunsOn() {
+        const QString text = QStringLiteral("欢迎使用Lirvane程序即将开始，版本为 V1.2\r\n\r\n谢谢");
+        const Clock::time_point asked = Clock::now();
+        QVERIFY(voice->speak(text, speech::kSpeakAsync));
+        voice->waitUntilDone(-1);
+        QTest::qWait(200);
+        const std::optional<Clock::time_point> first = recorder.firstSoundAfter(asked);
+        const std::optional<Clock::time_point> last = recorder.lastSoundAfter(asked);
+        QVERIFY2(first && last, "nothing was heard");
+        const qint64 longest = Milliseconds(recorder.longestSilence(*first, *last));
+        QVERIFY2(longest > 300 && longest < 700, qPrintable(QString::number(longest)));
+    }
+
     // A stop silences speech under way at once and ends the stream.
     void stopSilencesSpeech() {
         const Clock::time_point asked = Clock::now();

@@ -5,6 +5,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace testing {
@@ -96,6 +97,22 @@ double PulseRecorder::rms(Clock::time_point from, Clock::time_point to) const {
         }
     }
     return count > 0 ? std::sqrt(sum / count) : 0;
+}
+
+PulseRecorder::Clock::duration PulseRecorder::longestSilence(Clock::time_point from,
+                                                             Clock::time_point to,
+                                                             double threshold) const {
+    const std::lock_guard lock(mutex_);
+    Clock::duration longest{};
+    Clock::time_point lastSound = from;
+    for (const Block& block : blocks_) {
+        if (block.heard < from || block.heard > to || block.rms <= threshold) {
+            continue;
+        }
+        longest = std::max(longest, block.heard - lastSound);
+        lastSound = block.heard;
+    }
+    return std::max(longest, to - lastSound);
 }
 
 } // namespace testing

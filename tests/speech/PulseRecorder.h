@@ -36,6 +36,10 @@ public:
                                                     double threshold = 100) const;
     // RMS of everything heard between the two times.
     double rms(Clock::time_point from, Clock::time_point to) const;
+    // The longest stretch between the two times in which nothing louder than `threshold` was
+    // heard.
+    Clock::duration longestSilence(Clock::time_point from, Clock::time_point to,
+                                   double threshold = 100) const;
 
 private:
     struct Block {

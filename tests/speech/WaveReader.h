@@ -157,6 +157,42 @@ inline double Similarity(const QVector<qint16>& a, const QVector<qint16>& b) {
     return best;
 }
 
+struct Silence {
+    double at;      // seconds from the start of the file
+    double seconds; // how long it lasts
+};
+
+// The silences between the first and the last sound that last at least `minimum` seconds: runs of
+// 10 ms frames whose samples all stay within `threshold`.
+inline QVector<Silence> Silences(const Wave& wave, double minimum, int threshold = 200) {
+    const qsizetype frame = std::max(1, wave.format.sampleRate / 100);
+    const auto quiet = [&](qsizetype at) {
+        const qsizetype end = std::min(at + frame, wave.samples.size());
+        return std::all_of(wave.samples.cbegin() + at, wave.samples.cbegin() + end,
+                           [&](qint16 sample) { return std::abs(sample) <= threshold; });
+    };
+    QVector<Silence> silences;
+    qsizetype quietSince = -1; // start of the quiet frames after a sound; -1 while not quiet
+    bool heardSound = false;
+    for (qsizetype at = 0; at < wave.samples.size(); at += frame) {
+        if (quiet(at)) {
+            if (heardSound && quietSince < 0) {
+                quietSince = at;
+            }
+            continue;
+        }
+        if (quietSince >= 0) {
+            const double seconds = double(at - quietSince) / wave.format.sampleRate;
+            if (seconds >= minimum) {
+                silences.append({double(quietSince) / wave.format.sampleRate, seconds});
+            }
+            quietSince = -1;
+        }
+        heardSound = true;
+    }
+    return silences;
+}
+
 // The samples without the silence at their end.
 inline QVector<qint16> WithoutTrailingSilence(const QVector<qint16>& samples, int threshold = 200) {
     qsizetype end = samples.size();
