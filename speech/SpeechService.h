@@ -44,12 +44,17 @@ struct AudioFormat {
     friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
-// Where a voice's samples go: the sound server or a wave file. A wave file is complete when the
-// last reference to its stream is released.
+// Where a voice's samples go: the sound server or a wave file. A wave file is complete once
+// complete() has been called or the last reference to its stream has been released.
 class OutputStream {
 public:
     virtual ~OutputStream() = default;
     virtual AudioFormat format() const = 0;
+    // Completes the stream once the voice no longer writes to it (a wave file gets its final
+    // header and is closed). False when something written to the stream did not reach its
+    // destination: a write or the completion failed (a full disk). Streams with nothing to
+    // complete report true.
+    virtual bool complete() { return true; }
 };
 
 class Voice {

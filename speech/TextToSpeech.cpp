@@ -214,10 +214,12 @@ bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString
     if (mode != kSpeakNothingMode) {
         voice.speak(text, ModeFlags(mode));
     }
-    const bool restored = voice.setOutput(previous);
-    // Releasing the last reference completes the file.
-    file.reset();
-    return restored;
+    if (!voice.setOutput(previous)) {
+        // The voice still holds the file; it is completed when the voice lets it go.
+        return false;
+    }
+    // Only a file written to its end counts: a full disk fails the rendering.
+    return file->complete();
 }
 
 } // namespace speech

@@ -58,6 +58,8 @@ public:
     bool Speak(int mode, const QString& text, int waitMilliseconds = 0,
                QObject* eventTarget = nullptr);
     bool Stop();
+    // True when the file was bound, the rendering ran and all of it reached the file (not on a
+    // full disk). The voice speaks to its previous output again afterwards.
     bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName);
 
 private:

@@ -1,4 +1,5 @@
-// Wave file output: writes go straight to the file; a failed write is logged once.
+// Wave file output: writes go straight to the file; the first failure is logged, and every later
+// write and the completion report it.
 #include "speech/audio/WaveFileOutput.h"
 
 #include <QDebug>
@@ -11,6 +12,8 @@ std::shared_ptr<WaveFileOutput> WaveFileOutput::Create(const QString& path,
                                                        const AudioFormat& format) {
     std::shared_ptr<WaveFileOutput> output(new WaveFileOutput(path, format));
     if (!output->writer_.isOpen()) {
+        qWarning().noquote() << QStringLiteral("Cannot create the wave file %1: %2")
+                                    .arg(path, output->writer_.errorString());
         return nullptr;
     }
     return output;
@@ -22,10 +25,17 @@ WaveFileOutput::WaveFileOutput(const QString& path, const AudioFormat& format)
 }
 
 WaveFileOutput::~WaveFileOutput() {
+    complete();
+}
+
+bool WaveFileOutput::complete() {
+    const std::lock_guard lock(mutex_);
     if (writer_.isOpen() && !writer_.close() && !failed_) {
-        qWarning().noquote() << "Cannot complete the wave file" << path_ << ":"
-                             << writer_.errorString();
+        failed_ = true;
+        qWarning().noquote() << QStringLiteral("Cannot complete the wave file %1: %2")
+                                    .arg(path_, writer_.errorString());
     }
+    return !failed_;
 }
 
 bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopCheck& stopped) {
@@ -33,7 +43,7 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
         return false;
     }
     const std::lock_guard lock(mutex_);
-    if (failed_) {
+    if (failed_ || !writer_.isOpen()) {
         return false;
     }
     const qint64 bytes = count * static_cast<qint64>(sizeof(qint16));
@@ -46,8 +56,8 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
     }
     if (!writer_.write(data, bytes)) {
         failed_ = true;
-        qWarning().noquote() << "Cannot write the wave file" << path_ << ":"
-                             << writer_.errorString();
+        qWarning().noquote() << QStringLiteral("Cannot write the wave file %1: %2")
+                                    .arg(path_, writer_.errorString());
         return false;
     }
     return true;

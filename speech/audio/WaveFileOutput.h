@@ -1,4 +1,5 @@
-// A wave file as a voice's output; the file is complete when the last reference is released.
+// A wave file as a voice's output; the file is complete once complete() has been called or the
+// last reference has been released.
 #pragma once
 
 #include "speech/audio/PcmOutput.h"
@@ -11,7 +12,8 @@ namespace speech {
 
 class WaveFileOutput final : public PcmOutput {
 public:
-    // Creates (or empties) the file; null when it cannot be created or `format` is not PCM.
+    // Creates (or empties) the file; null (logged) when it cannot be created or `format` is not
+    // PCM.
     static std::shared_ptr<WaveFileOutput> Create(const QString& path, const AudioFormat& format);
     ~WaveFileOutput() override;
 
@@ -21,6 +23,8 @@ public:
     bool begin(const StopCheck&) override { return true; }
     bool write(const qint16* samples, qsizetype count, const StopCheck& stopped) override;
     void end(const StopCheck&) override {}
+    // Later writes fail.
+    bool complete() override;
 
 private:
     WaveFileOutput(const QString& path, const AudioFormat& format);

@@ -46,14 +46,18 @@ WaveFileWriter::~WaveFileWriter() {
 
 bool WaveFileWriter::open(const QString& path, const AudioFormat& format) {
     close();
+    error_.clear();
     if (format.sampleRate <= 0 || format.channels <= 0 || format.bitsPerSample <= 0 ||
         format.bitsPerSample % 8 != 0) {
+        error_ = QStringLiteral("not a PCM format");
         return false;
     }
     format_ = format;
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
+    // Unbuffered: a write that fails (a full disk) fails at once, and nothing is left in a buffer
+    // to be written later at the wrong place.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return noteError();
     }
     if (!writeHeader(0)) {
         file_.close();
@@ -63,26 +67,48 @@ bool WaveFileWriter::open(const QString& path, const AudioFormat& format) {
 }
 
 bool WaveFileWriter::write(const char* data, qint64 size) {
-    return file_.isOpen() && file_.write(data, size) == size;
+    return file_.isOpen() && writeAll(data, size);
 }
 
 bool WaveFileWriter::close() {
     if (!file_.isOpen()) {
         return false;
     }
-    bool ok = file_.flush();
     // The sizes come from what reached the disk, whole frames only, so that a failed write
     // (a full disk) still leaves a consistent file.
     const qint64 blockAlign = format_.channels * format_.bitsPerSample / 8;
     qint64 dataSize = std::max<qint64>(0, file_.size() - kHeaderSize);
     dataSize -= dataSize % blockAlign;
-    ok = file_.resize(kHeaderSize + dataSize) && ok;
-    if (dataSize % 2 != 0) {
-        ok = file_.seek(kHeaderSize + dataSize) && file_.write("\0", 1) == 1 && ok;
+    bool ok = file_.resize(kHeaderSize + dataSize) || noteError();
+    if (ok && dataSize % 2 != 0) {
+        ok = (file_.seek(kHeaderSize + dataSize) || noteError()) && writeAll("\0", 1);
     }
     ok = writeHeader(static_cast<quint64>(dataSize)) && ok;
     file_.close();
+    if (file_.error() != QFileDevice::NoError) {
+        ok = noteError();
+    }
     return ok;
+}
+
+bool WaveFileWriter::writeAll(const char* data, qint64 size) {
+    // A write cut short reports no error; the next one tells why.
+    while (size > 0) {
+        const qint64 written = file_.write(data, size);
+        if (written <= 0) {
+            return noteError();
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool WaveFileWriter::noteError() {
+    if (error_.isEmpty()) {
+        error_ = file_.errorString();
+    }
+    return false;
 }
 
 bool WaveFileWriter::writeHeader(quint64 dataSize) {
@@ -118,8 +144,9 @@ bool WaveFileWriter::writeHeader(quint64 dataSize) {
     Q_ASSERT(header.bytes().size() == kHeaderSize);
 
     const qint64 end = file_.pos();
-    const bool ok = file_.seek(0) && file_.write(header.bytes()) == kHeaderSize;
-    return file_.seek(std::max<qint64>(end, kHeaderSize)) && ok;
+    const bool ok = (file_.seek(0) || noteError()) &&
+                    writeAll(header.bytes().constData(), header.bytes().size());
+    return (file_.seek(std::max<qint64>(end, kHeaderSize)) || noteError()) && ok;
 }
 
 } // namespace speech

@@ -29,14 +29,19 @@ public:
     bool close();
 
     bool isOpen() const { return file_.isOpen(); }
-    QString errorString() const { return file_.errorString(); }
+    // Why the first call that failed since open() failed ("No space left on device").
+    QString errorString() const { return error_; }
 
 private:
     bool writeHeader(quint64 dataSize);
+    bool writeAll(const char* data, qint64 size);
+    // Keeps the reason of the first failure; returns false.
+    bool noteError();
 
     quint64 riffLimit_;
     QFile file_;
     AudioFormat format_;
+    QString error_;
 };
 
 } // namespace speech

@@ -95,7 +95,14 @@ std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
     if (service_.bindFails) {
         return nullptr;
     }
-    return std::make_shared<FakeOutputStream>(path, format);
+    // The stream may outlive this voice, not the service.
+    FakeSpeechService& service = service_;
+    return std::make_shared<FakeOutputStream>(path, format, [&service, path] {
+        if (FakeVoice* voice = service.voice()) {
+            voice->waveCompletions.push_back({path, voice->outputName()});
+        }
+        return !service.waveFileIncomplete;
+    });
 }
 
 bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {

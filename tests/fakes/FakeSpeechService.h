@@ -3,7 +3,7 @@
 //
 // Configure the service (tokens, failure switches, speaking time) before or after the speech
 // object creates its voice; the switches are read at each call. The service must outlive its
-// voices.
+// voices and their wave file streams.
 #pragma once
 
 #include "speech/SpeechService.h"
@@ -19,14 +19,18 @@ class FakeSpeechService;
 // An output: the sound server ("speakers") or a wave file named by its path.
 class FakeOutputStream : public speech::OutputStream {
 public:
-    FakeOutputStream(QString name, speech::AudioFormat format)
-        : name_(std::move(name)), format_(format) {}
+    // `onComplete` answers complete(); without it the stream completes successfully.
+    FakeOutputStream(QString name, speech::AudioFormat format,
+                     std::function<bool()> onComplete = {})
+        : name_(std::move(name)), format_(format), onComplete_(std::move(onComplete)) {}
     speech::AudioFormat format() const override { return format_; }
+    bool complete() override { return onComplete_ ? onComplete_() : true; }
     const QString& name() const { return name_; }
 
 private:
     QString name_;
     speech::AudioFormat format_;
+    std::function<bool()> onComplete_;
 };
 
 class FakeVoice : public speech::Voice {
@@ -39,6 +43,10 @@ public:
     struct WaveBind {
         QString path;
         speech::AudioFormat format;
+    };
+    struct WaveCompletion {
+        QString path;
+        QString output; // name of the voice's output when the file was completed
     };
 
     explicit FakeVoice(FakeSpeechService& service);
@@ -63,6 +71,7 @@ public:
     std::vector<int> rateCalls;
     std::vector<int> waitCalls;
     std::vector<WaveBind> waveBinds;
+    std::vector<WaveCompletion> waveCompletions;
     std::vector<QString> setOutputCalls; // output names
 
     // The voice's state.
@@ -109,6 +118,7 @@ public:
     bool bindFails = false;
     bool outputUnreadable = false;
     bool setOutputFails = false;
+    bool waveFileIncomplete = false; // wave files report on completion that a write failed
 
     // The voice alive now (null when none), and how many were created.
     FakeVoice* voice() const { return voice_; }

@@ -1,6 +1,7 @@
 // The espeak-ng speech service with the real engine, rendering into wave files: the files against
 // what `espeak-ng -w` renders, mixed Chinese and English reading, speak modes, rate and events.
 #include "EngineRendering.h"
+#include "FileSizeLimit.h"
 #include "WaveReader.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,9 +252,49 @@ private slots:
         QVERIFY(tts.SpeakToWaveFile(3, "ignored", dir.filePath("new.wav")));
         QVERIFY(QFile::exists(dir.filePath("new.wav")));
 
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^Cannot create the wave file .*missing/speech.wav: "));
         QVERIFY(!tts.SpeakToWaveFile(0, kGreeting, dir.filePath("missing/speech.wav")));
         QVERIFY(tts.SpeakToWaveFile(0, kGreeting, path));
         QVERIFY(testing::Rms(ReadWave(path)->samples) > kLoud);
+    }
+
+    // On a full disk (here: a file size limit) the rendering fails: nothing when not even the
+    // header fits, else a consistent file with the start of the speech. Once there is room again
+    // the same object renders the whole text.
+    void fullDiskFailsTheRendering_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("room"); // bytes a file may take
+        QTest::newRow("text, no room for the header") << 0 << 40;
+        QTest::newRow("nothing to speak, no room for the header") << 3 << 40;
+        QTest::newRow("text cut short") << 0 << 16384;
+    }
+    void fullDiskFailsTheRendering() {
+        QFETCH(int, mode);
+        QFETCH(int, room);
+        speech::ETextToSpeech tts(service, English);
+        tts.Create();
+        QVERIFY(tts.IsCreated());
+        const QString path = dir.filePath("full.wav");
+        const QString text = kEnglish + kChinese;
+        {
+            const testing::FileSizeLimit limit(static_cast<rlim_t>(room));
+            QVERIFY(limit.isSet());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot (create|write) the "
+                                                                  "wave file .*full.wav: "));
+            QVERIFY(!tts.SpeakToWaveFile(mode, text, path));
+        }
+        const std::optional<Wave> partial = ReadWave(path);
+        QCOMPARE(bool(partial), room > 80);
+        if (partial) {
+            QCOMPARE(QFileInfo(path).size(), room - room % 2);
+            QVERIFY(testing::Rms(partial->samples) > kLoud);
+        }
+        QVERIFY(tts.SpeakToWaveFile(mode, text, path));
+        const std::optional<Wave> whole = ReadWave(path);
+        QVERIFY(whole);
+        QVERIFY(mode == 3 || whole->seconds() > 10);
     }
 
 private:

@@ -222,6 +222,9 @@ private slots:
         QVERIFY(tts.Speak(0, kEnglish.repeated(5)));
         QVERIFY(WaitForSound(recorder, asked));
 
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^Cannot create the wave file .*missing/speech.wav: "));
         QVERIFY(!tts.SpeakToWaveFile(0, kGreeting, dir.filePath("missing/speech.wav")));
         const QString path = dir.filePath("during.wav");
         QElapsedTimer rendering;

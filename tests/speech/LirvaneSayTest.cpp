@@ -4,7 +4,9 @@
 #include "WaveReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,9 +152,40 @@ private slots:
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk
+    // sends none) the rendering fails with the system's reason and status 5; what was written is
+    // a consistent wave file with the start of the speech.
+    void fullDisk_data() {
+        QTest::addColumn<int>("blocks"); // of 1 KiB that a file may take
+        QTest::newRow("no room for the header") << 0;
+        QTest::newRow("speech cut short") << 8;
+    }
+    void fullDisk() {
+        QFETCH(int, blocks);
+        if (QStandardPaths::findExecutable("bash").isEmpty()) {
+            QSKIP("bash is not installed");
+        }
+        const QString path = dir.filePath("full.wav");
+        const QString limit = QString("trap '' XFSZ; ulimit -f %1").arg(blocks);
+        const Result result = run({"-w", path, kGreeting}, {{"LC_ALL", "C"}}, limit);
+        QCOMPARE(result.status, 5); // -1 if the signal had ended the process
+        QVERIFY2(result.err.contains("lirvane-say: cannot write the wave file") &&
+                     result.err.contains(path + ": File too large"),
+                 qPrintable(result.err));
+        const std::optional<testing::Wave> partial = testing::ReadWave(path);
+        QCOMPARE(bool(partial), blocks > 0);
+        if (partial) {
+            QCOMPARE(QFileInfo(path).size(), blocks * 1024);
+            QVERIFY(testing::Rms(partial->samples) > 500);
+        }
+    }
+
 private:
+    // `shellSetup`: shell commands that prepare the process (limits, signals) before lirvane-say
+    // replaces the shell.
     Result run(const QStringList& arguments,
-               const QList<std::pair<QString, QString>>& environment = {}) {
+               const QList<std::pair<QString, QString>>& environment = {},
+               const QString& shellSetup = {}) {
         QProcess process;
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : environment) {
@@ -160,7 +193,12 @@ private:
         }
         process.setProcessEnvironment(variables);
         process.setWorkingDirectory(dir.path());
-        process.start(program, arguments);
+        if (shellSetup.isEmpty()) {
+            process.start(program, arguments);
+        } else {
+            process.start("bash", QStringList{"-c", shellSetup + "; exec \"$0\" \"$@\"", program} +
+                                      arguments);
+        }
         Result result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
             process.kill();

@@ -251,6 +251,10 @@ private slots:
         QCOMPARE(voice.waveBinds[0].format, FakeSpeechService::kSpeakerFormat);
         QCOMPARE(voice.setOutputCalls, (std::vector<QString>{"/tmp/out.wav", "speakers"}));
         QCOMPARE(voice.outputName(), QString("speakers"));
+        // Completed once the voice has let go of it, before the result is given.
+        QCOMPARE(voice.waveCompletions.size(), 1u);
+        QCOMPARE(voice.waveCompletions[0].path, QString("/tmp/out.wav"));
+        QCOMPARE(voice.waveCompletions[0].output, QString("speakers"));
         QVERIFY(voice.waitCalls.empty());
         if (flags < 0) {
             QCOMPARE(voice.speakCalls.size(), 0u);
@@ -288,6 +292,31 @@ private slots:
         QCOMPARE(voice.waveBinds.size(), binds);
         QCOMPARE(voice.outputName(), QString("speakers"));
         QCOMPARE(voice.speakCalls.size(), 0u);
+    }
+
+    // A file that could not be written to its end (a full disk) fails the rendering; the voice
+    // speaks to the sound server again all the same.
+    void incompleteWaveFileFails_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<std::size_t>("spoken");
+        QTest::newRow("0 text") << 0 << std::size_t(1);
+        QTest::newRow("3 header only") << 3 << std::size_t(0);
+    }
+    void incompleteWaveFileFails() {
+        QFETCH(int, mode);
+        QFETCH(std::size_t, spoken);
+        service->waveFileIncomplete = true;
+        QVERIFY(!tts->SpeakToWaveFile(mode, "正文", "/full/disk.wav"));
+        FakeVoice& voice = *service->voice();
+        QCOMPARE(voice.speakCalls.size(), spoken);
+        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{"/full/disk.wav", "speakers"}));
+        QCOMPARE(voice.waveCompletions.size(), 1u);
+        QCOMPARE(voice.outputName(), QString("speakers"));
+
+        service->waveFileIncomplete = false;
+        QVERIFY(tts->Speak(0, "aloud"));
+        QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
+        QVERIFY(tts->SpeakToWaveFile(0, "正文", "/tmp/out.wav"));
     }
 
     void eventsReachTheTarget() {

@@ -1,11 +1,15 @@
 // The wave file writer: the RIFF header of what reached the disk, and the conversion to RF64 when
 // the data outgrows the RIFF size limit (a small limit stands in for 4 GiB).
 #include "speech/audio/WaveFileWriter.h"
+#include "FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
 
 using speech::AudioFormat;
 
@@ -15,6 +19,11 @@ using speech::WaveFileWriter;
 namespace {
 
 const AudioFormat kSpeechFormat{22050, 1, 16};
+
+// The system's reason for a write beyond the file size limit, in the test's language.
+QString FileTooLarge() {
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
+}
 
 quint16 U16(const QByteArray& bytes, qsizetype at) {
     return qFromLittleEndian<quint16>(bytes.constData() + at);
@@ -183,6 +192,44 @@ private slots:
         QVERIFY(writer.open(path, kSpeechFormat));
         QVERIFY(writer.close());
         QCOMPARE(ReadAll(path).size(), WaveFileWriter::kHeaderSize);
+    }
+
+    // On a full disk (here: a file size limit) a write fails with the system's reason, and the
+    // file keeps the whole samples that reached the disk under a header that says so. Without
+    // room for the header the file cannot be created.
+    void fullDisk_data() {
+        QTest::addColumn<int>("room");      // bytes the file may take
+        QTest::addColumn<int>("dataBytes"); // then in the file, 0 without a header
+        QTest::newRow("room for some samples") << 4097 << 4016;
+        QTest::newRow("no room for the header") << 40 << 0;
+    }
+    void fullDisk() {
+        QFETCH(int, room);
+        QFETCH(int, dataBytes);
+        const QString path = dir.filePath("full.wav");
+        const QByteArray data = Samples(5000);
+        WaveFileWriter writer;
+        {
+            const testing::FileSizeLimit limit(static_cast<rlim_t>(room));
+            QVERIFY(limit.isSet());
+            if (dataBytes == 0) {
+                QVERIFY(!writer.open(path, kSpeechFormat));
+                QCOMPARE(writer.errorString(), FileTooLarge());
+                return;
+            }
+            QVERIFY(writer.open(path, kSpeechFormat));
+            QVERIFY(writer.write(data.constData(), 1000));
+            QVERIFY(!writer.write(data.constData() + 1000, data.size() - 1000));
+            QCOMPARE(writer.errorString(), FileTooLarge());
+            QVERIFY(!writer.write(data.constData(), 2));
+            QVERIFY(writer.close());
+        }
+        QCOMPARE(writer.errorString(), FileTooLarge());
+        const QByteArray bytes = ReadAll(path);
+        QCOMPARE(Chunks(bytes), (QStringList{"RIFF/WAVE", "JUNK:28", "fmt :16",
+                                             "data:" + QString::number(dataBytes)}));
+        QCOMPARE(U32(bytes, 4), quint32(bytes.size() - 8));
+        QCOMPARE(bytes.mid(WaveFileWriter::kHeaderSize), data.left(dataBytes));
     }
 
     void cannotCreate_data() {
