@@ -134,9 +134,9 @@ bool PulseOutput::begin(const StopCheck& stopped) {
         reportLostLocked();
         return false;
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(format_.sampleRate),
-                              static_cast<uint8_t>(format_.channels)};
-    stream_ = pa_stream_new(context_, "Speech", &spec, nullptr);
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<uint32_t>(format_.sampleRate),
+                                      static_cast<uint8_t>(format_.channels)};
+    stream_ = pa_stream_new(context_, "Speech", &sampleFormat, nullptr);
     if (stream_ == nullptr) {
         reportLostLocked();
         return false;
@@ -144,7 +144,7 @@ bool PulseOutput::begin(const StopCheck& stopped) {
     pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamEvent, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::OnStreamWritable, this);
     const auto unset = static_cast<uint32_t>(-1);
-    const auto target = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &spec));
+    const auto target = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &sampleFormat));
     const pa_buffer_attr buffer{unset, target, unset, unset, unset};
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) < 0) {

@@ -29,14 +29,14 @@ PulseRecorder::~PulseRecorder() {
 }
 
 bool PulseRecorder::start(QString* error) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 1};
     const auto unset = static_cast<uint32_t>(-1);
     const pa_buffer_attr buffer{unset, unset, unset, unset,
                                 static_cast<uint32_t>(kBlockSamples * sizeof(qint16))};
     int code = 0;
     const QByteArray device = device_.toUtf8();
     stream_ = pa_simple_new(nullptr, "Lirvane test recorder", PA_STREAM_RECORD, device.constData(),
-                            "Monitor", &spec, nullptr, &buffer, &code);
+                            "Monitor", &sampleFormat, nullptr, &buffer, &code);
     if (stream_ == nullptr) {
         *error = QString::fromUtf8(pa_strerror(code));
         return false;
