@@ -106,6 +106,11 @@ void ETextToSpeech::Recreate() {
     Create();
 }
 
+// The user-interface language as descriptions are keyed: upper-case hexadecimal ("804").
+QString ETextToSpeech::LanguageKey() const {
+    return QString::number(languageId_(), 16).toUpper();
+}
+
 bool ETextToSpeech::IsCreated() const {
     return state_ && state_->voice;
 }
@@ -118,7 +123,7 @@ QStringList ETextToSpeech::ListVoices() {
     if (!tokens) {
         return {};
     }
-    const QString languageKey = QString::number(languageId_(), 16).toUpper();
+    const QString languageKey = LanguageKey();
     QStringList descriptions;
     descriptions.reserve(static_cast<qsizetype>(tokens->size()));
     for (const VoiceToken& token : *tokens) {
@@ -135,7 +140,7 @@ bool ETextToSpeech::SelectVoice(const QString& description) {
     if (!tokens) {
         return false;
     }
-    const QString languageKey = QString::number(languageId_(), 16).toUpper();
+    const QString languageKey = LanguageKey();
     for (const VoiceToken& token : *tokens) {
         if (VoiceDescription(token, languageKey) == description) {
             return state_->voice->setVoice(token.id);
@@ -152,7 +157,7 @@ void ETextToSpeech::DefaultVoiceRule() {
     if (!tokens) {
         return;
     }
-    const QString languageKey = QString::number(languageId_(), 16).toUpper();
+    const QString languageKey = LanguageKey();
     for (const VoiceToken& token : *tokens) {
         const std::optional<QString> description = VoiceDescription(token, languageKey);
         if (description && IsDefaultVoiceDescription(*description)) {

@@ -63,6 +63,8 @@ public:
     bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName);
 
 private:
+    QString LanguageKey() const;
+
     struct State;
     SpeechService& service_;
     quint16 (*languageId_)();
