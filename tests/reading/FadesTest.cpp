@@ -43,6 +43,16 @@ protected:
     }
 };
 
+// A fader over a plain window, whose close request does not wait.
+struct FaderRig {
+    fakes::FakeSpeechService service;
+    speech::ETextToSpeech speech{service};
+    QWidget window;
+    toolkit::Timer 时钟1;
+    toolkit::Timer 时钟2;
+    reading::WindowFader fader{window, 时钟1, 时钟2, [](int) {}};
+};
+
 } // namespace
 
 class FadesTest : public QObject {
@@ -88,12 +98,8 @@ void FadesTest::fadeInRisesToOpaqueAndStops() {
 }
 
 void FadesTest::fadeOutFallsToZero() {
-    fakes::FakeSpeechService service;
-    speech::ETextToSpeech speech(service);
-    QWidget window;
-    toolkit::Timer 时钟1;
-    toolkit::Timer 时钟2;
-    reading::WindowFader fader(window, 时钟1, 时钟2, [](int) {});
+    FaderRig rig;
+    auto& [service, speech, window, 时钟1, 时钟2, fader] = rig;
     QVERIFY(fader.CloseWithFade(speech));
     QCOMPARE(fader.fadeLevel(), 255);
 
@@ -114,12 +120,8 @@ void FadesTest::fadeOutFallsToZero() {
 }
 
 void FadesTest::closeDuringFadeInStopsTheFadeIn() {
-    fakes::FakeSpeechService service;
-    speech::ETextToSpeech speech(service);
-    QWidget window;
-    toolkit::Timer 时钟1;
-    toolkit::Timer 时钟2;
-    reading::WindowFader fader(window, 时钟1, 时钟2, [](int) {});
+    FaderRig rig;
+    auto& [service, speech, window, 时钟1, 时钟2, fader] = rig;
     fader.MakeTransparent();
     fader.StartFadeIn();
     for (int tick = 0; tick < 20; ++tick)
