@@ -38,6 +38,11 @@ constexpr double kLoud = 500; // RMS of speech is in the thousands, silence is 0
 quint16 English() {
     return 0x0409;
 }
+quint16 SimplifiedChinese() {
+    return 0x0804;
+}
+
+using LanguageId = quint16 (*)();
 
 } // namespace
 
@@ -230,6 +235,42 @@ private slots:
         const std::optional<Wave> wave = ReadWave(path);
         QVERIFY(wave);
         QVERIFY(wave->seconds() < 200 * 10); // far from the whole text
+    }
+
+    // The voice list a user picks from, in each interface language: every voice named, Chinese
+    // voices first, the default one reading Chinese first of all, and each name selects its voice.
+    void speechObjectListsVoices_data() {
+        QTest::addColumn<LanguageId>("language");
+        QTest::addColumn<QString>("chineseMark");
+        QTest::addColumn<QString>("englishMark");
+        QTest::newRow("zh_CN") << LanguageId(SimplifiedChinese) << "中文"
+                               << "英语";
+        QTest::newRow("en_US") << LanguageId(English) << "Chinese"
+                               << "English";
+    }
+    void speechObjectListsVoices() {
+        QFETCH(LanguageId, language);
+        QFETCH(QString, chineseMark);
+        QFETCH(QString, englishMark);
+        speech::ETextToSpeech tts(service, language);
+        tts.Create();
+        const QStringList voices = tts.ListVoices();
+        QVERIFY2(voices.size() >= 2, qPrintable(voices.join(" | ")));
+        QVERIFY(voices.first().contains(chineseMark));
+        qsizetype lastChinese = -1;
+        qsizetype firstEnglish = voices.size();
+        for (qsizetype i = 0; i < voices.size(); ++i) {
+            QVERIFY2(!voices[i].isEmpty(), qPrintable(voices.join(" | ")));
+            if (voices[i].contains(chineseMark) || voices[i].contains(QStringLiteral("粤语")) ||
+                voices[i].contains(QStringLiteral("Cantonese"))) {
+                lastChinese = i;
+            } else if (voices[i].contains(englishMark)) {
+                firstEnglish = std::min(firstEnglish, i);
+            }
+            QVERIFY2(tts.SelectVoice(voices[i]), qPrintable(voices[i]));
+        }
+        QVERIFY2(lastChinese < firstEnglish && firstEnglish < voices.size(),
+                 qPrintable(voices.join(" | ")));
     }
 
     // Through the speech object: mode 3 binds the file (creating or emptying it) and speaks
