@@ -166,6 +166,9 @@ void MainWindow::CreateComponents() {
     助手->setObjectName(QStringLiteral("助手"));
     助手->setEditable(false);
     助手->setAccessibleName(QStringLiteral("朗读助手"));
+    // Screen readers on Linux hear a combo box's current item as its name and take what it is
+    // for from the label that names it as its buddy.
+    标签2->setBuddy(助手);
     BlackOnWhite(助手);
     Place(助手, {261, 368, 266, 20}, kVisible | kTabStop);
     KeepMouseMoves(助手);
