@@ -41,11 +41,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::SettingsFile() const {
-    return services_.programDirectory + QStringLiteral("/De-rur.ini");
+    return reading::SettingsFile(services_.programDirectory);
 }
 
 QString MainWindow::SavedTextFile() const {
-    return services_.programDirectory + QStringLiteral("/encounter/qmt.ini");
+    return files::SavedTextFile(services_.programDirectory);
 }
 
 LoadResult MainWindow::Load() {

@@ -3,7 +3,6 @@
 
 #include "toolkit/Components.h"
 #include "toolkit/IniFile.h"
-#include "toolkit/Paths.h"
 #include "toolkit/TextCodec.h"
 
 #include <QByteArray>
@@ -74,8 +73,8 @@ char LowByte(double number) {
 
 } // namespace
 
-QString SavedTextFile() {
-    return toolkit::ProgramFile(QStringLiteral("\\encounter\\qmt.ini"));
+QString SavedTextFile(const QString& programDirectory) {
+    return programDirectory + QStringLiteral("/encounter/qmt.ini");
 }
 
 QString EncodeSavedText(const QString& text) {

@@ -18,7 +18,7 @@ inline const QString kSavedTextKey = QStringLiteral("qmt");
 
 // "encounter/qmt.ini" in the program's folder. The program never creates the folder; without it
 // nothing is saved.
-QString SavedTextFile();
+QString SavedTextFile(const QString& programDirectory);
 
 // "ab" gives "97,98", "中" gives "214,208", "" gives "".
 QString EncodeSavedText(const QString& text);

@@ -5,7 +5,6 @@
 #include "speech/TextToSpeech.h"
 #include "toolkit/Components.h"
 #include "toolkit/IniFile.h"
-#include "toolkit/Paths.h"
 
 #include <limits>
 
@@ -28,8 +27,8 @@ bool IsBlank(QChar c) {
 
 } // namespace
 
-QString SettingsFile() {
-    return toolkit::ProgramFile(QStringLiteral("\\De-rur.ini"));
+QString SettingsFile(const QString& programDirectory) {
+    return programDirectory + QStringLiteral("/De-rur.ini");
 }
 
 int RateForPosition(int position) {

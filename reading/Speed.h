@@ -23,8 +23,8 @@ inline constexpr int kSpeedCentre = 25;
 inline const QString kSpeedSection = QStringLiteral("QMT");
 inline const QString kSpeedKey = QStringLiteral("QMT");
 
-// The program's settings file, "De-rur.ini" beside the program.
-QString SettingsFile();
+// The program's settings file, "De-rur.ini" in the program's folder.
+QString SettingsFile(const QString& programDirectory);
 
 // The speaking rate for a slider position: one rate step per 2 positions below the centre and per
 // 3 above it, truncated toward zero (1 gives -12, which the speech object ignores; 50 gives 8).
