@@ -5,11 +5,16 @@
 #include "app/ProgramIcon.h"
 #include "app/StartupSequence.h"
 
+#include "files/DiscTray.h"
+#include "files/HomePage.h"
 #include "files/SavedText.h"
+#include "files/WindowLayout.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
 #include "reading/Speed.h"
 #include "reading/Status.h"
+#include "toolkit/DiscDrive.h"
+#include "toolkit/UrlOpener.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -23,6 +28,14 @@ namespace app {
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
+    if (services_.urlOpener == nullptr) {
+        ownUrlOpener_ = std::make_unique<toolkit::DesktopUrlOpener>();
+        services_.urlOpener = ownUrlOpener_.get();
+    }
+    if (services_.discDrive == nullptr) {
+        ownDiscDrive_ = std::make_unique<toolkit::LinuxDiscDrive>();
+        services_.discDrive = ownDiscDrive_.get();
+    }
     setWindowTitle(kMainWindowCaption);
     setWindowIcon(ProgramIcon());
     setAccessibleName(kMainWindowCaption);
@@ -76,6 +89,15 @@ void MainWindow::BindEvents() {
             [this] { files::ClearText(*文本, SavedTextFile()); });
     connect(按钮7, &QPushButton::clicked, this,
             [this] { files::RestoreText(*文本, SavedTextFile()); });
+    connect(按钮2, &QPushButton::clicked, this, [this] { files::TogglePanel(*按钮2, *this); });
+    for (toolkit::Button* homePageButton : {按钮8, 按钮4}) {
+        connect(homePageButton, &QPushButton::clicked, this,
+                [this] { files::OpenHomePage(*services_.urlOpener); });
+    }
+    connect(按钮3, &QPushButton::clicked, this,
+            [this] { files::OpenDiscTray(*services_.discDrive); });
+    connect(按钮5, &QPushButton::clicked, this,
+            [this] { files::CloseDiscTray(*services_.discDrive); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -89,6 +111,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     reading::RefreshStatusFromSpeed({*标签1, *朗读, *停止, *文本, *速度});
     QWidget::mouseMoveEvent(event);
+}
+
+// Every size change, the first one included (sent before the window is first shown).
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    files::LayoutMainWindow({*this,    *文本,  *标签1, *助手,  *标签2, *按钮1, *按钮2,
+                             *分组框1, *按钮3, *按钮5, *按钮7, *按钮6, *按钮9, *按钮8,
+                             *朗读,    *停止,  *按钮4, *导出,  *标签3, *速度,  *分组框2});
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -19,7 +19,9 @@ class ETextToSpeech;
 }
 namespace toolkit {
 class Dialogs;
-}
+class DiscDrive;
+class UrlOpener;
+} // namespace toolkit
 namespace reading {
 class WindowFader;
 }
@@ -36,6 +38,10 @@ struct MainWindowServices {
     // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
     // shorter wait.
     std::function<void(int milliseconds)> closeDelay = {};
+    // Opens the home page; none: the desktop's opener.
+    toolkit::UrlOpener* urlOpener = nullptr;
+    // The tray of 弹出光驱 and 关闭光驱; none: the default optical drive.
+    toolkit::DiscDrive* discDrive = nullptr;
 };
 
 enum class LoadResult {
@@ -96,6 +102,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -107,6 +114,8 @@ private:
 
     MainWindowServices services_;
     std::unique_ptr<reading::WindowFader> fader_;
+    std::unique_ptr<toolkit::UrlOpener> ownUrlOpener_;
+    std::unique_ptr<toolkit::DiscDrive> ownDiscDrive_;
     bool firstFrameReported_ = false;
 };
 

@@ -1,10 +1,13 @@
 // A main window on fakes: the fake speech service, scripted dialogs, a temporary program folder
-// (with its "encounter" folder) and a single-instance guard on a temporary lock folder.
+// (with its "encounter" folder), a single-instance guard on a temporary lock folder, and fakes of
+// the URL opener and of the optical drive.
 #pragma once
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "fakes/FakeDiscDrive.h"
 #include "fakes/FakeSpeechService.h"
+#include "fakes/FakeUrlOpener.h"
 #include "fakes/ScriptedDialogs.h"
 #include "speech/TextToSpeech.h"
 #include "toolkit/Window.h"
@@ -31,6 +34,8 @@ struct AppFixture {
     fakes::ScriptedDialogs dialogs;
     speech::ETextToSpeech speech{service, ChineseInterface};
     app::SingleInstanceGuard guard{lockFolder.path(), SettingsFile()};
+    fakes::FakeUrlOpener urlOpener;
+    fakes::FakeDiscDrive discDrive;
     QPointer<app::MainWindow> window;
 
     explicit AppFixture(const QStringList& voices = {QStringLiteral("Chinese (Mandarin)"),
@@ -55,7 +60,8 @@ struct AppFixture {
     app::MainWindow& MakeWindow() {
         window = new app::MainWindow(
             {speech, dialogs, guard, programFolder.path(),
-             [](int milliseconds) { toolkit::Delay(std::min(milliseconds, kShortCloseDelay)); }});
+             [](int milliseconds) { toolkit::Delay(std::min(milliseconds, kShortCloseDelay)); },
+             &urlOpener, &discDrive});
         return *window;
     }
 };

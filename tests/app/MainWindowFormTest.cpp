@@ -42,14 +42,15 @@ QRect Geometry(const QObject* component) {
     return QRect();
 }
 
-// "V", "D", "T" for visible, disabled and tab stop, "-" for none, as the form writes them.
+// "V", "D", "T" for visible, disabled and tab stop, "-" for none, as the form writes them;
+// visible means shown once the window shows.
 QString State(const QObject* component) {
     const auto* widget = qobject_cast<const QWidget*>(component);
     if (widget == nullptr) {
         return QStringLiteral("-");
     }
     QString state;
-    if (widget->isVisible()) {
+    if (widget->isVisibleTo(widget->window())) {
         state += QLatin1Char('V');
     }
     if (!widget->isEnabled()) {
@@ -74,6 +75,7 @@ private slots:
     void controlStates();
     void statusLineReadsItsCurrentCaption();
     void tabOrderFollowsTheForm();
+    void tabKeyWalksEveryControl_data();
     void tabKeyWalksEveryControl();
     void enterInTextBoxBreaksTheLine();
     void coloursAsDrawn_data();
@@ -134,9 +136,9 @@ void MainWindowFormTest::components() {
     QFETCH(QString, caption);
     QFETCH(QString, accessibleName);
 
+    // As the form creates them: the first layout runs when the window is first shown.
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
-    window.show();
 
     const QString name = QString::fromUtf8(QTest::currentDataTag());
     QObject* component = window.findChild<QObject*>(name);
@@ -253,24 +255,45 @@ void MainWindowFormTest::tabOrderFollowsTheForm() {
 }
 
 // A keyboard user reaches every enabled control with Tab, the text box included, and leaves the
-// text box with Tab again.
+// text box with Tab again; the panel's buttons while the panel is open.
+void MainWindowFormTest::tabKeyWalksEveryControl_data() {
+    QTest::addColumn<bool>("panelOpen");
+    QTest::addColumn<QStringList>("visited");
+    QTest::newRow("panel closed") << false
+                                  << QStringList{QStringLiteral("朗读"),  QStringLiteral("按钮2"),
+                                                 QStringLiteral("速度"),  QStringLiteral("导出"),
+                                                 QStringLiteral("按钮4"), QStringLiteral("按钮1"),
+                                                 QStringLiteral("助手"),  QStringLiteral("文本"),
+                                                 QStringLiteral("朗读")};
+    QTest::newRow("panel open") << true
+                                << QStringList{QStringLiteral("朗读"),  QStringLiteral("按钮9"),
+                                               QStringLiteral("按钮8"), QStringLiteral("按钮7"),
+                                               QStringLiteral("按钮6"), QStringLiteral("按钮5"),
+                                               QStringLiteral("按钮3"), QStringLiteral("按钮2"),
+                                               QStringLiteral("速度"),  QStringLiteral("导出"),
+                                               QStringLiteral("按钮4"), QStringLiteral("按钮1"),
+                                               QStringLiteral("助手"),  QStringLiteral("文本"),
+                                               QStringLiteral("朗读")};
+}
+
 void MainWindowFormTest::tabKeyWalksEveryControl() {
+    QFETCH(bool, panelOpen);
+    QFETCH(QStringList, visited);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.朗读->setFocus();
-    QStringList visited{window.朗读->objectName()};
-    for (int i = 0; i < 14; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
+    if (panelOpen) {
+        window.按钮2->setFocus();
+        QTest::keyClick(window.按钮2, Qt::Key_Space);
     }
-    QCOMPARE(visited,
-             (QStringList{QStringLiteral("朗读"), QStringLiteral("按钮9"), QStringLiteral("按钮8"),
-                          QStringLiteral("按钮7"), QStringLiteral("按钮6"), QStringLiteral("按钮5"),
-                          QStringLiteral("按钮3"), QStringLiteral("按钮2"), QStringLiteral("速度"),
-                          QStringLiteral("导出"), QStringLiteral("按钮4"), QStringLiteral("按钮1"),
-                          QStringLiteral("助手"), QStringLiteral("文本"), QStringLiteral("朗读")}));
+    window.朗读->setFocus();
+    QStringList walked{window.朗读->objectName()};
+    for (qsizetype i = 1; i < visited.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, visited);
     QCOMPARE(window.文本->content(), QString());
 }
 
@@ -306,6 +329,8 @@ void MainWindowFormTest::coloursAsDrawn() {
     app::MainWindow& window = fixture.MakeWindow();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // With the panel open, so that its frame shows.
+    window.按钮2->click();
     const QImage image = window.grab().toImage();
     const QWidget* widget = window.findChild<QWidget*>(component);
     QVERIFY(widget != nullptr);
@@ -352,13 +377,14 @@ void MainWindowFormTest::chineseFontsCoverTheCaptions() {
 void MainWindowFormTest::mouseMovesOverTheWindow_data() {
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<bool>("reachesWindow");
-    QTest::newRow("bare client area") << QPoint(520, 445) << true;
-    QTest::newRow("caption 标签2") << QPoint(200, 378) << true;
+    // Points of the window as laid out at its design size.
+    QTest::newRow("bare client area") << QPoint(380, 432) << true;
+    QTest::newRow("caption 标签2") << QPoint(200, 366) << true;
     QTest::newRow("status line 标签1") << QPoint(240, 16) << true;
-    QTest::newRow("button 按钮4") << QPoint(420, 415) << false;
+    QTest::newRow("button 按钮4") << QPoint(480, 430) << false;
     QTest::newRow("text box 文本") << QPoint(100, 100) << false;
-    QTest::newRow("slider 速度") << QPoint(200, 330) << false;
-    QTest::newRow("voice list 助手") << QPoint(350, 377) << false;
+    QTest::newRow("slider 速度") << QPoint(200, 398) << false;
+    QTest::newRow("voice list 助手") << QPoint(350, 366) << false;
 }
 
 void MainWindowFormTest::mouseMovesOverTheWindow() {
