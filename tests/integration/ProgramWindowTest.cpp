@@ -100,7 +100,7 @@ class ProgramWindowTest : public QObject {
 private slots:
     void initTestCase();
     void windowAtDesignSizeCentred();
-    void componentsDrawnWhereTheFormPutsThem();
+    void componentsDrawnWhereTheLayoutPutsThem();
     void chineseDrawnInAChineseFont();
     void secondCopyEndsAtOnce();
     void copyAfterKilledCopyStartsNormally();
@@ -136,7 +136,7 @@ void ProgramWindowTest::windowAtDesignSizeCentred() {
                                         (screen.height() - kDesignSize.height()) / 2));
 }
 
-void ProgramWindowTest::componentsDrawnWhereTheFormPutsThem() {
+void ProgramWindowTest::componentsDrawnWhereTheLayoutPutsThem() {
     ProgramCopy copy;
     QVERIFY(copy.isValid());
     const auto [process, window] = copy.startAndWaitForWindow();
@@ -144,17 +144,17 @@ void ProgramWindowTest::componentsDrawnWhereTheFormPutsThem() {
     const QImage shot = WindowShot(window);
     QCOMPARE(shot.size(), kDesignSize);
 
-    // The red status line, the blue panel caption, the grey voice caption.
-    QVERIFY(CountColour(shot, {121, 5, 253, 24}, QColor(255, 0, 0), 60) > 30);
-    QVERIFY(CountColour(shot, {368, 72, 80, 16}, QColor(0, 136, 255), 60) > 10);
-    QVERIFY(CountColour(shot, {165, 370, 94, 16}, QColor(0x5A, 0x5A, 0x5A), 30) > 10);
+    // Laid out for the design size, the panel closed. The red status line, the grey voice
+    // caption.
+    QVERIFY(CountColour(shot, {147, 5, 253, 24}, QColor(255, 0, 0), 60) > 30);
+    QVERIFY(CountColour(shot, {165, 358, 94, 16}, QColor(0x5A, 0x5A, 0x5A), 30) > 10);
     // The text box: white, with the welcome text in dark ink at its top left.
-    QVERIFY(CountColour(shot, {0, 36, 200, 300}, Qt::white, 0) > 200 * 300 / 2);
-    QVERIFY(CountInk(InkMask(shot, {0, 36, 200, 30}), {0, 0, 200, 30}) > 50);
+    QVERIFY(CountColour(shot, {5, 36, 200, 300}, Qt::white, 0) > 200 * 300 / 2);
+    QVERIFY(CountInk(InkMask(shot, {5, 36, 200, 30}), {0, 0, 200, 30}) > 50);
     // Buttons with their captions.
     for (const QRect& button :
-         {QRect(12, 397, 141, 29), QRect(164, 398, 141, 29), QRect(11, 363, 142, 29),
-          QRect(384, 401, 92, 29), QRect(464, 2, 64, 30), QRect(280, 342, 111, 29)}) {
+         {QRect(11, 418, 145, 29), QRect(170, 418, 145, 29), QRect(11, 351, 142, 29),
+          QRect(443, 418, 92, 29), QRect(473, 2, 66, 30), QRect(443, 388, 92, 20)}) {
         const QImage mask = InkMask(shot, button.adjusted(4, 4, -4, -4));
         QVERIFY2(
             CountInk(mask, mask.rect()) > 20,
@@ -186,7 +186,7 @@ void ProgramWindowTest::chineseDrawnInAChineseFont() {
     QVERIFY(window != 0);
     const QImage shot = WindowShot(window);
 
-    const QImage caption = InkMask(shot, QRect(12, 397, 141, 29).adjusted(4, 5, -4, -5));
+    const QImage caption = InkMask(shot, QRect(11, 418, 145, 29).adjusted(4, 5, -4, -5));
     const QList<QRect> characters = InkRuns(caption);
     QVERIFY2(characters.size() >= 4, qPrintable(QString::number(characters.size())));
     const QImage first = caption.copy(InkBounds(caption, characters.first()));
