@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: starts the built program on a private X server (or the one in
+# Takes the README's screenshots: starts the built program on a private X server (or the one in
 # $DISPLAY when LIRVANE_SCREENSHOT_DISPLAY=1), waits for the fade-in, and saves the main window
-# as docs/screenshot.png.
+# as docs/screenshot.png; then opens the panel of extra functions with its button and saves the
+# window again as docs/screenshot-panel.png.
 # Usage: scripts/screenshot.sh [BUILD_FOLDER]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 output=$root/docs/screenshot.png
+panel_output=$root/docs/screenshot-panel.png
 
 if [[ ${LIRVANE_SCREENSHOT_DISPLAY:-} != 1 ]]; then
     exec env LIRVANE_SCREENSHOT_DISPLAY=1 "$root/scripts/with-test-services.sh" "$0" "$build"
@@ -48,3 +50,16 @@ sleep 2
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
 echo "screenshot: $output"
+
+# The panel button sits 75 pixels from the right edge; the window widens by 85 pixels.
+width() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p'; }
+closed_width=$(width)
+xdotool mousemove --window "$window" $((closed_width - 75 + 33)) 17 click 1 mousemove 0 0
+for _ in $(seq 50); do
+    [[ $(width) != "$closed_width" ]] && break
+    sleep 0.1
+done
+[[ $(width) != "$closed_width" ]] || { echo "screenshot: the panel did not open" >&2; exit 1; }
+sleep 0.5
+import -window "$window" "$panel_output"
+echo "screenshot: $panel_output"
