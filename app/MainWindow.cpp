@@ -6,6 +6,7 @@
 #include "app/StartupSequence.h"
 
 #include "files/SavedText.h"
+#include "lirvane/Version.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
 #include "reading/Speed.h"
@@ -20,6 +21,12 @@
 #include <cstdio>
 
 namespace app {
+
+namespace {
+
+const QString kMainWindowCaption = QStringLiteral("Lirvanev" LIRVANE_VERSION);
+
+} // namespace
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {

@@ -47,7 +47,6 @@ enum class LoadResult {
 // window, so this is the size of the window's client area.
 inline constexpr int kDesignWidth = 548;
 inline constexpr int kDesignHeight = 458;
-inline const QString kMainWindowCaption = QStringLiteral("Lirvanev1.2");
 
 class MainWindow : public QWidget {
     Q_OBJECT

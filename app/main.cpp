@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/ProgramObjects.h"
+#include "lirvane/Version.h"
 #include "speech/espeak/EspeakService.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
@@ -14,7 +15,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Lirvane"));
-    application.setApplicationVersion(QStringLiteral("1.2"));
+    application.setApplicationVersion(QStringLiteral(LIRVANE_VERSION));
     application.setWindowIcon(app::ProgramIcon());
 
     // The program-wide objects, before any window: the speech object first.
