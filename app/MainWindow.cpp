@@ -48,11 +48,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::SettingsFile() const {
-    return reading::SettingsFile(services_.programDirectory);
+    return reading::SettingsFile(services_.settingsDirectory);
 }
 
 QString MainWindow::SavedTextFile() const {
-    return files::SavedTextFile(services_.programDirectory);
+    return files::SavedTextFile(services_.settingsDirectory);
 }
 
 LoadResult MainWindow::Load() {

@@ -32,7 +32,7 @@ struct MainWindowServices {
     speech::ETextToSpeech& speech;
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
-    QString programDirectory; // the folder that holds "De-rur.ini" and "encounter"
+    QString settingsDirectory; // the folder that holds "De-rur.ini" and "encounter"
     // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
     // shorter wait.
     std::function<void(int milliseconds)> closeDelay = {};
@@ -60,7 +60,7 @@ public:
 
     const MainWindowServices& services() const { return services_; }
     reading::WindowFader& fader() { return *fader_; }
-    // "De-rur.ini" and "encounter/qmt.ini" in the program folder.
+    // "De-rur.ini" and "encounter/qmt.ini" in the settings folder.
     QString SettingsFile() const;
     QString SavedTextFile() const;
 

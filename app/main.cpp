@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     // The main window; its created event runs the start-up sequence.
     toolkit::QtDialogs dialogs;
     QPointer<app::MainWindow> window = new app::MainWindow(
-        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::ProgramDirectory()});
+        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::SettingsDirectory()});
     if (window->Load() == app::LoadResult::EndProgram) {
         delete window;
         return 0;
