@@ -1,5 +1,6 @@
 // Lirvane's start-up and shutdown, in the order they happen.
 #include "app/ExitRoutine.h"
+#include "app/InformationOptions.h"
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/ProgramObjects.h"
@@ -13,10 +14,15 @@
 #include <QPointer>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = app::AnswerInformationOptions(argc, argv))
+        return *answered;
+
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Lirvane"));
     application.setApplicationVersion(QStringLiteral(LIRVANE_VERSION));
     application.setWindowIcon(app::ProgramIcon());
+    // The desktop entry's name: desktops match the window to its menu entry and icon by it.
+    application.setDesktopFileName(QStringLiteral(LIRVANE_APP_ID));
 
     // The program-wide objects, before any window: the speech object first.
     // Text files spoken by name decode exactly like imported ones.
