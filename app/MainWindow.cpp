@@ -9,6 +9,7 @@
 #include "files/HomePage.h"
 #include "files/SavedText.h"
 #include "files/WindowLayout.h"
+#include "lirvane/Version.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
 #include "reading/Speed.h"
@@ -25,6 +26,12 @@
 #include <cstdio>
 
 namespace app {
+
+namespace {
+
+const QString kMainWindowCaption = QStringLiteral("Lirvanev" LIRVANE_VERSION);
+
+} // namespace
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
@@ -54,11 +61,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QString MainWindow::SettingsFile() const {
-    return reading::SettingsFile(services_.programDirectory);
+    return reading::SettingsFile(services_.settingsDirectory);
 }
 
 QString MainWindow::SavedTextFile() const {
-    return files::SavedTextFile(services_.programDirectory);
+    return files::SavedTextFile(services_.settingsDirectory);
 }
 
 LoadResult MainWindow::Load() {

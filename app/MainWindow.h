@@ -34,7 +34,7 @@ struct MainWindowServices {
     speech::ETextToSpeech& speech;
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
-    QString programDirectory; // the folder that holds "De-rur.ini" and "encounter"
+    QString settingsDirectory; // the folder that holds "De-rur.ini" and "encounter"
     // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
     // shorter wait.
     std::function<void(int milliseconds)> closeDelay = {};
@@ -53,7 +53,6 @@ enum class LoadResult {
 // window, so this is the size of the window's client area.
 inline constexpr int kDesignWidth = 548;
 inline constexpr int kDesignHeight = 458;
-inline const QString kMainWindowCaption = QStringLiteral("Lirvanev1.2");
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -67,7 +66,7 @@ public:
 
     const MainWindowServices& services() const { return services_; }
     reading::WindowFader& fader() { return *fader_; }
-    // "De-rur.ini" and "encounter/qmt.ini" in the program folder.
+    // "De-rur.ini" and "encounter/qmt.ini" in the settings folder.
     QString SettingsFile() const;
     QString SavedTextFile() const;
 

@@ -1,12 +1,15 @@
 #include "app/ProgramIcon.h"
 
+#include <QDir>
+
 namespace app {
 
 QIcon ProgramIcon() {
+    // Every size the build drew ("lirvane-<size>.png"); the icon picks the nearest.
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128}) {
-        icon.addFile(QStringLiteral(":/icons/lirvane-%1.png").arg(size), QSize(size, size));
-    }
+    const QDir drawn(QStringLiteral(":/icons"));
+    for (const QString& name : drawn.entryList({QStringLiteral("lirvane-*.png")}))
+        icon.addFile(drawn.filePath(name));
     return icon;
 }
 

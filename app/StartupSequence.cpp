@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "files/HomePage.h"
+#include "lirvane/Version.h"
 #include "reading/Fades.h"
 #include "reading/Speed.h"
 #include "speech/TextToSpeech.h"
@@ -24,7 +25,8 @@ void FillVoiceList(toolkit::ComboBox& 助手, speech::ETextToSpeech& speech) {
 } // namespace
 
 QString WelcomeText() {
-    return QStringLiteral("欢迎使用Lirvane！\r\n\r\n您使用的当前版本为 V1.2\r\n\r\n") +
+    return QStringLiteral("欢迎使用Lirvane！\r\n\r\n您使用的当前版本为 V" LIRVANE_VERSION
+                          "\r\n\r\n") +
            files::kHomePageAddress + QStringLiteral("\r\n\r\n谢谢您的使用！");
 }
 

@@ -1,8 +1,10 @@
 // Lirvane's start-up and shutdown, in the order they happen.
 #include "app/ExitRoutine.h"
+#include "app/InformationOptions.h"
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/ProgramObjects.h"
+#include "lirvane/Version.h"
 #include "speech/espeak/EspeakService.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
@@ -12,10 +14,15 @@
 #include <QPointer>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = app::AnswerInformationOptions(argc, argv))
+        return *answered;
+
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Lirvane"));
-    application.setApplicationVersion(QStringLiteral("1.2"));
+    application.setApplicationVersion(QStringLiteral(LIRVANE_VERSION));
     application.setWindowIcon(app::ProgramIcon());
+    // The desktop entry's name: desktops match the window to its menu entry and icon by it.
+    application.setDesktopFileName(QStringLiteral(LIRVANE_APP_ID));
 
     // The program-wide objects, before any window: the speech object first.
     // Text files spoken by name decode exactly like imported ones.
@@ -39,7 +46,7 @@ int main(int argc, char* argv[]) {
     // The main window; its created event runs the start-up sequence.
     toolkit::QtDialogs dialogs;
     QPointer<app::MainWindow> window = new app::MainWindow(
-        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::ProgramDirectory()});
+        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::SettingsDirectory()});
     if (window->Load() == app::LoadResult::EndProgram) {
         delete window;
         return 0;

@@ -1,5 +1,6 @@
 // lirvane-say: speaks text with Lirvane's voices, or renders it into a wave file, through the same
 // speech object the program uses.
+#include "lirvane/Version.h"
 #include "say/SayOptions.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
@@ -55,7 +56,7 @@ std::optional<QString> ReadText(const QString& path) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lirvane-say"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LIRVANE_VERSION));
     qInstallMessageHandler(LogMessage);
 
     const auto parsed = say::ParseSayOptions(QCoreApplication::arguments());

@@ -1,30 +1,30 @@
-// Draws the program's icon at the sizes the window and the tray need and writes them as PNG files.
-// Run at build time: lirvane_icon_maker <output folder>
+// Draws the program's icon at the sizes the window, the tray and the desktop's icon theme need:
+// PNG files at each size and one scalable SVG, all from the one drawing below.
+// Run at build time: lirvane_icon_maker <output folder> <size>...
 //
 // The picture: a rounded blue tile with a white speech bubble that holds three sound waves.
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QString>
+#include <QSvgGenerator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr int kSizes[] = {16, 32, 48, 64, 128};
+constexpr int kCanvas = 128;
 
-QImage DrawIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-
-    QPainter painter(&image);
+// Draws the icon as it looks at `size` pixels (small sizes get fewer, thicker waves) on a
+// 128-unit canvas; the painter's device decides the real size.
+void Draw(QPainter& painter, int size) {
     painter.setRenderHint(QPainter::Antialiasing);
-    // Draw on a 128-unit canvas and let the painter scale it.
-    painter.scale(size / 128.0, size / 128.0);
 
     QLinearGradient tile(0, 0, 0, 128);
     tile.setColorAt(0.0, QColor(0x3d, 0x8b, 0xe8));
@@ -58,15 +58,36 @@ QImage DrawIcon(int size) {
         const qreal h = heights[size < 32 ? i * 2 : i];
         painter.drawLine(QPointF(x, 55 - h / 2), QPointF(x, 55 + h / 2));
     }
+}
+
+bool WritePng(int size, const QString& path) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(size / double(kCanvas), size / double(kCanvas));
+    Draw(painter, size);
     painter.end();
-    return image;
+    return image.save(path, "PNG");
+}
+
+bool WriteSvg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(kCanvas, kCanvas));
+    svg.setViewBox(QRect(0, 0, kCanvas, kCanvas));
+    svg.setTitle(QStringLiteral("Lirvane"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    Draw(painter, kCanvas);
+    return painter.end() && QFileInfo(path).size() > 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lirvane_icon_maker <output folder>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: lirvane_icon_maker <output folder> <size>...\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -74,12 +95,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "lirvane_icon_maker: cannot create %s\n", argv[1]);
         return 1;
     }
-    for (const int size : kSizes) {
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
         const QString path = QStringLiteral("%1/lirvane-%2.png").arg(folder).arg(size);
-        if (!DrawIcon(size).save(path, "PNG")) {
+        if (!WritePng(size, path)) {
             std::fprintf(stderr, "lirvane_icon_maker: cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    const QString svg = folder + QStringLiteral("/lirvane.svg");
+    if (!WriteSvg(svg)) {
+        std::fprintf(stderr, "lirvane_icon_maker: cannot write %s\n", qPrintable(svg));
+        return 1;
     }
     return 0;
 }

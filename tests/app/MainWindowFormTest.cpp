@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "support/ImageChecks.h"
 
+#include "lirvane/Version.h"
 #include "reading/Captions.h"
 
 #include <QAccessible>
@@ -188,7 +189,7 @@ void MainWindowFormTest::formHasExactlyItsComponents() {
 void MainWindowFormTest::windowProperties() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
-    QCOMPARE(window.windowTitle(), QStringLiteral("Lirvanev1.2"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Lirvanev" LIRVANE_VERSION));
     QCOMPARE(window.size(), QSize(548, 458));
     const QRect screen = window.screen()->geometry();
     QCOMPARE(window.pos(), QPoint(screen.x() + (screen.width() - 548) / 2,

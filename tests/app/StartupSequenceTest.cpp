@@ -5,6 +5,7 @@
 #include "app/StartupSequence.h"
 #include "files/HomePage.h"
 #include "files/SavedText.h"
+#include "lirvane/Version.h"
 #include "reading/Captions.h"
 #include "reading/ReadingControl.h"
 #include "toolkit/IniFile.h"
@@ -52,9 +53,10 @@ private slots:
 };
 
 void StartupSequenceTest::welcomeText() {
-    QCOMPARE(app::WelcomeText(),
-             QStringLiteral("欢迎使用Lirvane！\r\n\r\n您使用的当前版本为 V1.2\r\n\r\n") +
-                 files::kHomePageAddress + QStringLiteral("\r\n\r\n谢谢您的使用！"));
+    QCOMPARE(
+        app::WelcomeText(),
+        QStringLiteral("欢迎使用Lirvane！\r\n\r\n您使用的当前版本为 V" LIRVANE_VERSION "\r\n\r\n") +
+            files::kHomePageAddress + QStringLiteral("\r\n\r\n谢谢您的使用！"));
     QVERIFY(files::kHomePageAddress.startsWith(QStringLiteral("https://")));
     QVERIFY(!files::kHomePageAddress.contains(QLatin1Char('\n')));
 }
