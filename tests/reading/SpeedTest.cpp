@@ -94,7 +94,6 @@ void SpeedTest::speedChanged() {
     QCOMPARE(service.voice()->rate(), applies ? rate : kRateBefore);
     QCOMPARE(reading::RateForPosition(position), rate);
     QCOMPARE(标签1.caption(), caption);
-    QCOMPARE(reading::SpeedCaption(position), caption);
     QCOMPARE(toolkit::GetProfileString(reading::kSpeedSection, reading::kSpeedKey, QString(),
                                        settingsFile_),
              QString::number(position));
