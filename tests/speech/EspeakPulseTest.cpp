@@ -104,15 +104,24 @@ private:
     QString address_;
 };
 
-// Restores PULSE_SERVER when the test ends.
+// Restores PULSE_SERVER and PULSE_SINK when the test ends. Another server has none of the test
+// server's sinks: there new streams go to its default sink.
 class ServerAddress {
 public:
-    ServerAddress() : saved_(qgetenv("PULSE_SERVER")) {}
-    ~ServerAddress() { qputenv("PULSE_SERVER", saved_); }
-    void set(const QString& address) { qputenv("PULSE_SERVER", address.toUtf8()); }
+    ServerAddress() : savedServer_(qgetenv("PULSE_SERVER")), savedSink_(qgetenv("PULSE_SINK")) {}
+    ~ServerAddress() { set(QString::fromUtf8(savedServer_)); }
+    void set(const QString& address) {
+        qputenv("PULSE_SERVER", address.toUtf8());
+        if (address.toUtf8() == savedServer_ && !savedSink_.isEmpty()) {
+            qputenv("PULSE_SINK", savedSink_);
+        } else {
+            qunsetenv("PULSE_SINK");
+        }
+    }
 
 private:
-    QByteArray saved_;
+    QByteArray savedServer_;
+    QByteArray savedSink_;
 };
 
 } // namespace
