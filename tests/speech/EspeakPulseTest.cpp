@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <signal.h>
 
 using namespace std::chrono_literals;
@@ -184,9 +187,19 @@ private slots:
     }
 
     // Speech goes on without a gap where the voice changes with the script; the longest silence
-    // heard is the pause espeak-ng makes at the paragraph break (about half a second).
+    // heard is the pause at the paragraph break, as long as in the same text rendered into a file.
     void mixedSpeechRunsOn() {
         const QString text = QStringLiteral("欢迎使用Lirvane程序即将开始，版本为 V1.2\r\n\r\n谢谢");
+        const std::unique_ptr<speech::Voice> renderer = service.createVoice();
+        QVERIFY(renderer && renderer->setVoice("cmn-mixed"));
+        const std::optional<testing::Wave> rendering =
+            testing::RenderToWave(*renderer, dir.filePath("mixed.wav"), text);
+        QVERIFY(rendering);
+        double pause = 0;
+        for (const testing::Silence& silence : testing::Silences(*rendering, 0.1)) {
+            pause = std::max(pause, silence.seconds);
+        }
+        QVERIFY2(pause > 0.2, "the rendering has no pause at the paragraph break");
         const Clock::time_point asked = Clock::now();
         QVERIFY(voice->speak(text, speech::kSpeakAsync));
         voice->waitUntilDone(-1);
@@ -194,8 +207,9 @@ private slots:
         const std::optional<Clock::time_point> first = recorder.firstSoundAfter(asked);
         const std::optional<Clock::time_point> last = recorder.lastSoundAfter(asked);
         QVERIFY2(first && last, "nothing was heard");
-        const qint64 longest = Milliseconds(recorder.longestSilence(*first, *last));
-        QVERIFY2(longest > 300 && longest < 700, qPrintable(QString::number(longest)));
+        const double longest = double(Milliseconds(recorder.longestSilence(*first, *last))) / 1000;
+        QVERIFY2(std::abs(longest - pause) < 0.2,
+                 qPrintable(QString("heard %1 s, rendered %2 s").arg(longest).arg(pause)));
     }
 
     // A stop silences speech under way at once and ends the stream.
