@@ -69,7 +69,9 @@ QString MainWindow::SavedTextFile() const {
 }
 
 LoadResult MainWindow::Load() {
-    if (RunStartupSequence(*this) == StartupResult::EndProgram) {
+    const StartupControls controls{*助手, *文本, *速度, *fader_};
+    const StartupServices services{services_.singleInstanceGuard, services_.speech, SettingsFile()};
+    if (RunStartupSequence(controls, services) == StartupResult::EndProgram) {
         return LoadResult::EndProgram;
     }
     show();

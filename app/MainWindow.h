@@ -1,5 +1,5 @@
-// The main window: the form's 26 components under their form names, and the binding of each
-// event to its handler.
+// The main window: the form's 26 components under their form names (private; tests find them by
+// object name, as a user finds them), and the binding of each event to its handler.
 //
 // The window builds no back-end of its own: the speech object, the dialogs, the single-instance
 // guard and the program folder (where the ini files lie) come from outside, so that tests can
@@ -64,8 +64,18 @@ public:
     // sequence ended the program. The window deletes itself once a close request went through.
     LoadResult Load();
 
-    const MainWindowServices& services() const { return services_; }
-    reading::WindowFader& fader() { return *fader_; }
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CreateComponents();
+    void SetTabOrder();
+    void BindEvents();
+    void CentreOnScreen();
+    void ReportFirstFrame();
     // "De-rur.ini" and "encounter/qmt.ini" in the settings folder.
     QString SettingsFile() const;
     QString SavedTextFile() const;
@@ -97,19 +107,6 @@ public:
     toolkit::Timer* 时钟1;
     toolkit::Label* 标签1;
     toolkit::EditBox* 文本;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void CreateComponents();
-    void SetTabOrder();
-    void BindEvents();
-    void CentreOnScreen();
-    void ReportFirstFrame();
 
     MainWindowServices services_;
     std::unique_ptr<reading::WindowFader> fader_;

@@ -3,6 +3,7 @@
 #include "app/Fonts.h"
 #include "app/MainWindow.h"
 #include "app/Theme.h"
+#include "reading/Speed.h"
 
 namespace app {
 
@@ -139,12 +140,12 @@ void MainWindow::CreateComponents() {
     速度 = new toolkit::SliderBar(this);
     速度->setObjectName(QStringLiteral("速度"));
     速度->setOrientation(Qt::Horizontal);
-    速度->setRange(1, 50);
+    速度->setRange(reading::kSpeedMinimum, reading::kSpeedMaximum);
     速度->setTickPosition(QSlider::TicksBelow);
     速度->setTickInterval(1);
     速度->setPageStep(5);
     速度->setSingleStep(1);
-    速度->setPosition(25);
+    速度->setPosition(reading::kSpeedCentre);
     速度->setAccessibleName(QStringLiteral("朗读速度"));
     Place(速度, {74, 319, 359, 25}, kVisible | kTabStop);
     KeepMouseMoves(速度);

@@ -1,12 +1,12 @@
 #include "app/StartupSequence.h"
 
-#include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "files/HomePage.h"
 #include "lirvane/Version.h"
 #include "reading/Fades.h"
 #include "reading/Speed.h"
 #include "speech/TextToSpeech.h"
+#include "toolkit/Components.h"
 
 namespace app {
 
@@ -30,9 +30,7 @@ QString WelcomeText() {
            files::kHomePageAddress + QStringLiteral("\r\n\r\n谢谢您的使用！");
 }
 
-StartupResult RunStartupSequence(MainWindow& window) {
-    const MainWindowServices& services = window.services();
-
+StartupResult RunStartupSequence(const StartupControls& controls, const StartupServices& services) {
     // 1. Only one copy runs; the program passes no window and no identifier.
     if (services.singleInstanceGuard.CheckSingleInstance(0, QString()) ==
         InstanceCheck::AnotherCopyRunning) {
@@ -41,16 +39,16 @@ StartupResult RunStartupSequence(MainWindow& window) {
     // 2.
     services.speech.Recreate();
     // 3. and 4.
-    FillVoiceList(*window.助手, services.speech);
+    FillVoiceList(controls.助手, services.speech);
     // 5.
-    window.fader().MakeTransparent();
+    controls.fader.MakeTransparent();
     // 6. Raises the content-changed event: the status line shows the ready caption.
-    window.文本->setContent(WelcomeText());
+    controls.文本.setContent(WelcomeText());
     // 7.
-    window.fader().StartFadeIn();
+    controls.fader.StartFadeIn();
     // 8. The tray icon and its welcome balloon take this place.
     // 9. The stored position only: the speaking rate is left alone.
-    reading::RestoreSpeed(*window.速度, window.SettingsFile());
+    reading::RestoreSpeed(controls.速度, services.settingsFile);
     // 10. The saved system volume takes this place.
     return StartupResult::Continue;
 }

@@ -4,9 +4,36 @@
 
 #include <QString>
 
+namespace reading {
+class WindowFader;
+}
+namespace speech {
+class ETextToSpeech;
+}
+namespace toolkit {
+class ComboBox;
+class EditBox;
+class SliderBar;
+} // namespace toolkit
+
 namespace app {
 
-class MainWindow;
+class SingleInstanceGuard;
+
+// The components the sequence fills in.
+struct StartupControls {
+    toolkit::ComboBox& 助手;
+    toolkit::EditBox& 文本;
+    toolkit::SliderBar& 速度;
+    reading::WindowFader& fader;
+};
+
+// The services it asks.
+struct StartupServices {
+    SingleInstanceGuard& singleInstanceGuard;
+    speech::ETextToSpeech& speech;
+    QString settingsFile; // "De-rur.ini": the speed slider's stored position
+};
 
 enum class StartupResult {
     Continue,   // this is the running copy; show the window
@@ -19,6 +46,6 @@ QString WelcomeText();
 // In this order: single-instance check, speech object recreated, voice list filled with the
 // first voice chosen, window made transparent, welcome text, fade-in started, tray icon, speed
 // slider restored, system volume.
-StartupResult RunStartupSequence(MainWindow& window);
+StartupResult RunStartupSequence(const StartupControls& controls, const StartupServices& services);
 
 } // namespace app

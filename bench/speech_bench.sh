@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The espeak-ng service against espeak-ng itself: time to render long texts into wave files
 # (Tang poems of fortunes-zh, the GPL 3), peak memory while rendering two hours of speech and
-# more, and on a sound server the time from speak to first sound and from stop to silence.
+# more, and on a sound server the time from speak to first sound and from stop to silence. Each
+# figure is printed beside espeak-ng's own, measured in the same run.
+# Resolution: times from /usr/bin/time, 0.01 s; peak memory (maximum resident set), 1 KiB; the
+# speech's length, one sample; the sound-server latencies, 5 ms (see SpeechLatencyBench.cpp).
 # Usage: speech_bench.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -18,11 +21,13 @@ command -v espeak-ng >/dev/null || { echo "speech_bench: espeak-ng is not instal
 work=$(mktemp -d /tmp/lirvane-speech-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The texts: the Tang poems without their colour codes, and the GPL 3.
+# The texts: the Tang poems without their colour codes, and with a blank line (a paragraph break)
+# in place of each "%" line between them in the fortune file, which would be read as "percent";
+# and the GPL 3.
 tang=$(dpkg -L fortunes-zh 2>/dev/null | grep '/tang300$' | head -n1 || true)
 gpl=/usr/share/common-licenses/GPL-3
 [[ -n $tang && -r $tang ]] || { echo "speech_bench: fortunes-zh is not installed"; exit 1; }
-sed 's/\x1b\[[0-9;]*m//g' "$tang" >"$work/tang.txt"
+sed -e 's/\x1b\[[0-9;]*m//g' -e 's/^%$//' "$tang" >"$work/tang.txt"
 cp "$gpl" "$work/gpl.txt"
 
 # Elapsed seconds and peak memory (KiB) of one command: "seconds kib".
@@ -57,16 +62,16 @@ render tang "Chinese (Mandarin, English words in English)" cmn-latn-pinyin
 render gpl "English (America)" en-us
 
 echo
-echo "Peak memory while rendering (lirvane-say, mixed voice)"
-head -c 11000 "$work/tang.txt" >"$work/eighth.txt"
+echo "Peak memory while rendering (lirvane-say, mixed voice; espeak-ng -w, cmn-latn-pinyin)"
+# An eighth of the poems, in whole lines (so no character is cut), and the poems twice.
+head -n $(($(wc -l <"$work/tang.txt") / 8)) "$work/tang.txt" >"$work/eighth.txt"
 cat "$work/tang.txt" "$work/tang.txt" >"$work/double.txt"
 for text in eighth tang double; do
     read -r seconds kib < <(measure "$say" -f "$work/$text.txt" -w "$work/ours.wav")
-    printf '%-8s %6.0f s of speech   peak RSS %6d KiB   (%.1f s)\n' \
-        "$text" "$(soxi -D "$work/ours.wav")" "$kib" "$seconds"
+    read -r their_seconds their_kib < <(measure espeak-ng -v cmn-latn-pinyin -f "$work/$text.txt" -w "$work/theirs.wav")
+    printf '%-8s %6.0f s of speech   lirvane peak RSS %7d KiB (%.2f s)   espeak-ng %7d KiB (%.2f s)\n' \
+        "$text" "$(soxi -D "$work/ours.wav")" "$kib" "$seconds" "$their_kib" "$their_seconds"
 done
-read -r _ kib < <(measure espeak-ng -v cmn-latn-pinyin -f "$work/tang.txt" -w "$work/theirs.wav")
-printf 'espeak-ng -w on tang: peak RSS %d KiB\n' "$kib"
 
 echo
 echo "On the sound server"

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Start-up of the real program on the test X server: time from starting the process to the main
 # window's first frame (the program reports it when LIRVANE_BENCH_FIRST_FRAME=1), and peak memory
-# (VmHWM) once the window has faded in. Median of several runs.
+# (VmHWM) once the window has faded in. Median of several runs. Beside them, measured in the same
+# run: espeak-ng starting and rendering the welcome line (to standard output), start to exit, and its
+# peak memory.
+# Resolution: times 1 ms (the start and the first frame are both read as milliseconds of the
+# system clock); memory 1 KiB.
 # Usage: startup_bench.sh BUILD_FOLDER   (needs DISPLAY; ./dev bench provides it)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -58,8 +62,27 @@ for _ in $(seq "$runs"); do
     wait "$pid" 2>/dev/null || true
 done
 
+espeak_times=()
+espeak_memory=()
+if command -v espeak-ng >/dev/null; then
+    for _ in $(seq "$runs"); do
+        started=$(date +%s%3N)
+        /usr/bin/time -f '%M' -o "$work/time" espeak-ng --stdout -v cmn-latn-pinyin '欢迎使用Lirvane！' >/dev/null
+        espeak_times+=($(($(date +%s%3N) - started)))
+        espeak_memory+=($(cat "$work/time"))
+    done
+fi
+
 frame_median=$(printf '%s\n' "${frames[@]}" | median)
 memory_median=$(printf '%s\n' "${memory[@]}" | median)
 echo "start-up to first frame: median ${frame_median} ms over $runs runs (all: ${frames[*]} ms)"
 awk -v kib="$memory_median" -v runs="$runs" \
     'BEGIN { printf "peak memory after start-up (VmHWM): median %.1f MiB over %d runs\n", kib / 1024, runs }'
+if ((${#espeak_times[@]} > 0)); then
+    echo "espeak-ng --stdout, start to exit: median $(printf '%s\n' "${espeak_times[@]}" | median) ms" \
+        "(all: ${espeak_times[*]} ms)"
+    awk -v kib="$(printf '%s\n' "${espeak_memory[@]}" | median)" \
+        'BEGIN { printf "espeak-ng --stdout, peak memory (maximum resident set): median %.1f MiB\n", kib / 1024 }'
+else
+    echo "espeak-ng: not installed, no figures beside these"
+fi

@@ -1,6 +1,7 @@
 // The saved copy of the text box.
 #include "files/SavedText.h"
 
+#include "toolkit/Blank.h"
 #include "toolkit/Components.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/TextCodec.h"
@@ -15,10 +16,6 @@ namespace files {
 
 namespace {
 
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -27,7 +24,7 @@ bool IsDigit(QChar c) {
 // decimal point, digits, exponent, as far as they form a number; 0 when there is none.
 double LeadingNumber(const QString& piece) {
     qsizetype i = 0;
-    while (i < piece.size() && IsBlank(piece[i]))
+    while (i < piece.size() && toolkit::IsBlank(piece[i]))
         ++i;
     QByteArray number;
     if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {

@@ -3,6 +3,7 @@
 
 #include "reading/Captions.h"
 #include "speech/TextToSpeech.h"
+#include "toolkit/Blank.h"
 #include "toolkit/Components.h"
 #include "toolkit/IniFile.h"
 
@@ -19,10 +20,6 @@ QChar HalfWidth(QChar c) {
     if ((c >= QChar(0xFF10) && c <= QChar(0xFF19)) || c == QChar(0xFF0B) || c == QChar(0xFF0D))
         return QChar(c.unicode() - 0xFEE0);
     return c;
-}
-
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
 } // namespace
@@ -42,14 +39,9 @@ QString SpeedOffsetCaption(int position) {
     return kSpeedCaptionPrefix + QString::asprintf("%.13g", double(position - kSpeedCentre));
 }
 
-QString SpeedCaption(int position) {
-    const QString caption = SpeedOffsetCaption(position);
-    return caption == SpeedOffsetCaption(kSpeedCentre) ? kNormalSpeedCaption : caption;
-}
-
 int ParseProfileInteger(const QString& text) {
     qsizetype i = 0;
-    while (i < text.size() && IsBlank(HalfWidth(text[i])))
+    while (i < text.size() && toolkit::IsBlank(HalfWidth(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (HalfWidth(text[i]) == u'+' || HalfWidth(text[i]) == u'-')) {

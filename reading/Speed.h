@@ -34,10 +34,6 @@ int RateForPosition(int position);
 // For the centre this is "朗读速度：0", which never stays on the label.
 QString SpeedOffsetCaption(int position);
 
-// The caption SpeedChanged leaves on the label: SpeedOffsetCaption, or "朗读速度：正常速度" at the
-// centre.
-QString SpeedCaption(int position);
-
 // An integer as the settings file holds it: full-width digits, signs and spaces count as their
 // half-width forms; then leading white space, an optional sign and the leading decimal digits give
 // the value. Anything else gives 0; values beyond the int range are limited to it.

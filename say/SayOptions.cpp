@@ -1,14 +1,18 @@
 // Command-line parsing with QCommandLineParser.
 #include "say/SayOptions.h"
 
+#include "speech/RateRange.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace say {
 namespace {
 
-constexpr int kSlowestRate = -10;
-constexpr int kFastestRate = 10;
+// "-10 to 10"
+QString RateRange() {
+    return QStringLiteral("%1 to %2").arg(speech::kSlowestRate).arg(speech::kFastestRate);
+}
 
 } // namespace
 
@@ -23,9 +27,10 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
     const QCommandLineOption voice(QStringLiteral("voice"),
                                    QStringLiteral("Speaks with the voice of this description."),
                                    QStringLiteral("description"));
-    const QCommandLineOption rate(QStringLiteral("rate"),
-                                  QStringLiteral("Speaking rate from -10 to 10; 0 is normal."),
-                                  QStringLiteral("n"));
+    const QCommandLineOption rate(
+        QStringLiteral("rate"),
+        QStringLiteral("Speaking rate from %1; 0 is normal.").arg(RateRange()),
+        QStringLiteral("n"));
     const QCommandLineOption wave({QStringLiteral("w"), QStringLiteral("wave")},
                                   QStringLiteral("Renders into this wave file instead."),
                                   QStringLiteral("file.wav"));
@@ -57,10 +62,9 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
     if (parser.isSet(rate)) {
         bool number = false;
         const int value = parser.value(rate).toInt(&number);
-        if (!number || value < kSlowestRate || value > kFastestRate) {
-            return UsageError{QStringLiteral("the rate must be a whole number from -10 to 10, "
-                                             "not \"%1\"")
-                                  .arg(parser.value(rate))};
+        if (!number || value < speech::kSlowestRate || value > speech::kFastestRate) {
+            return UsageError{QStringLiteral("the rate must be a whole number from %1, not \"%2\"")
+                                  .arg(RateRange(), parser.value(rate))};
         }
         options.rate = value;
     }

@@ -1,6 +1,8 @@
 // The speech object over a SpeechService: life cycle, voices, speaking, rendering to wave files.
 #include "speech/TextToSpeech.h"
 
+#include "speech/RateRange.h"
+
 #include <QCoreApplication>
 
 #include <optional>
@@ -8,8 +10,6 @@
 namespace speech {
 namespace {
 
-constexpr int kMinimumRate = -10;
-constexpr int kMaximumRate = 10;
 constexpr int kSpeakNothingMode = 3;
 
 bool IsSpeakMode(int mode) {
@@ -168,7 +168,7 @@ void ETextToSpeech::DefaultVoiceRule() {
 }
 
 bool ETextToSpeech::SetRate(int rate) {
-    if (!IsCreated() || rate < kMinimumRate || rate > kMaximumRate) {
+    if (!IsCreated() || rate < kSlowestRate || rate > kFastestRate) {
         return false;
     }
     return state_->voice->setRate(rate);

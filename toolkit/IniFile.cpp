@@ -14,6 +14,7 @@
 // one step (QSaveFile), so a failed write leaves the old file whole.
 #include "toolkit/IniFile.h"
 
+#include "toolkit/Blank.h"
 #include "toolkit/TextCodec.h"
 
 #include <QFile>
@@ -24,10 +25,6 @@
 
 namespace toolkit {
 namespace {
-
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
 
 // Blanks as the byte-oriented original knew them: the full-width space is text, not a blank.
 QString TrimBlanks(const QString& text) {

@@ -38,14 +38,6 @@ QString ProgramDirectory() {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-QString ProgramFile(const QString& windowsRelativeName) {
-    QString name = windowsRelativeName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!name.startsWith(QLatin1Char('/')))
-        name.prepend(QLatin1Char('/'));
-    return ProgramDirectory() + name;
-}
-
 QString ChooseSettingsDirectory(const QString& programDirectory, const QString& configHome) {
     const QDir program(programDirectory);
     const bool holdsSettings =

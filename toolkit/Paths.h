@@ -8,10 +8,6 @@ namespace toolkit {
 // The folder of the running executable, without a trailing separator.
 QString ProgramDirectory();
 
-// ProgramDirectory() followed by a Windows-style relative name such as "\\encounter\\qmt.ini";
-// backslashes become '/'.
-QString ProgramFile(const QString& windowsRelativeName);
-
 // The folder that holds the settings "De-rur.ini" and the saved text "encounter/qmt.ini".
 //
 // A portable copy keeps them beside the program: its folder already holds either of them, or the

@@ -1,10 +1,9 @@
 // The voice rate scale -10..10 expressed as espeak-ng's words per minute.
 #pragma once
 
-namespace speech {
+#include "speech/RateRange.h"
 
-inline constexpr int kSlowestRate = -10;
-inline constexpr int kFastestRate = 10;
+namespace speech {
 
 // 0 is espeak-ng's normal 175 words per minute; -10 and 10 are the slowest and fastest rates at
 // which it stays intelligible (80 and 450). Each step changes the speed by the same factor.

@@ -17,10 +17,11 @@ namespace {
 
 // Shows the window and opens the panel, as the user does before using its buttons.
 void ShowWithPanelOpen(app::MainWindow& window) {
+    const testing::FormComponents form(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(window.按钮2, Qt::LeftButton);
-    QVERIFY(window.按钮8->isVisible());
+    QTest::mouseClick(form.按钮2, Qt::LeftButton);
+    QVERIFY(form.按钮8->isVisible());
 }
 
 } // namespace
@@ -51,8 +52,9 @@ void ExtraFunctionsTest::homePageButtons() {
     QFETCH(bool, byKeyboard);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     ShowWithPanelOpen(window);
-    const QString caption = window.标签1->caption();
+    const QString caption = form.标签1->caption();
 
     auto* control = window.findChild<toolkit::Button*>(button);
     if (byKeyboard) {
@@ -64,17 +66,18 @@ void ExtraFunctionsTest::homePageButtons() {
     QCOMPARE(fixture.urlOpener.opened, QList<QUrl>{QUrl(files::kHomePageAddress)});
     // No about box, no message, nothing else changed.
     QVERIFY(fixture.dialogs.messages.isEmpty());
-    QCOMPARE(window.标签1->caption(), caption);
+    QCOMPARE(form.标签1->caption(), caption);
     QVERIFY(fixture.discDrive.commands.isEmpty());
 }
 
 void ExtraFunctionsTest::aboutAndHomePageOpenTheSameAddress() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     ShowWithPanelOpen(window);
-    QTest::mouseClick(window.按钮4, Qt::LeftButton);
-    QTest::mouseClick(window.按钮8, Qt::LeftButton);
-    QTest::mouseClick(window.按钮4, Qt::LeftButton);
+    QTest::mouseClick(form.按钮4, Qt::LeftButton);
+    QTest::mouseClick(form.按钮8, Qt::LeftButton);
+    QTest::mouseClick(form.按钮4, Qt::LeftButton);
     QCOMPARE(fixture.urlOpener.opened.size(), 3);
     QCOMPARE(fixture.urlOpener.opened.at(0), fixture.urlOpener.opened.at(1));
     QCOMPARE(fixture.urlOpener.opened.at(1), fixture.urlOpener.opened.at(2));
@@ -104,13 +107,14 @@ void ExtraFunctionsTest::trayButtons() {
     AppFixture fixture;
     fixture.discDrive.answer = answer;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     ShowWithPanelOpen(window);
-    const QString caption = window.标签1->caption();
+    const QString caption = form.标签1->caption();
 
     QTest::mouseClick(window.findChild<toolkit::Button*>(button), Qt::LeftButton);
     QCOMPARE(fixture.discDrive.commands, QStringList{command});
     QVERIFY(fixture.dialogs.messages.isEmpty());
-    QCOMPARE(window.标签1->caption(), caption);
+    QCOMPARE(form.标签1->caption(), caption);
     QVERIFY(fixture.urlOpener.opened.isEmpty());
     QVERIFY(window.isVisible());
 }
@@ -129,16 +133,17 @@ void ExtraFunctionsTest::trayButtonsWithoutAnOpticalDrive() {
                             {},
                             &fixture.urlOpener,
                             nullptr});
+    const testing::FormComponents form(window);
     ShowWithPanelOpen(window);
-    for (toolkit::Button* button : {window.按钮3, window.按钮5, window.按钮3}) {
+    for (toolkit::Button* button : {form.按钮3, form.按钮5, form.按钮3}) {
         bool handled = false;
         QTimer::singleShot(0, &window, [&handled] { handled = true; });
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(handled);
     }
     QVERIFY(fixture.dialogs.messages.isEmpty());
-    window.文本->setContent(QStringLiteral("还在"));
-    QCOMPARE(window.标签1->caption(), reading::kReadyCaption);
+    form.文本->setContent(QStringLiteral("还在"));
+    QCOMPARE(form.标签1->caption(), reading::kReadyCaption);
 }
 
 QTEST_MAIN(ExtraFunctionsTest)

@@ -209,30 +209,30 @@ void MainWindowFormTest::windowProperties() {
 
 void MainWindowFormTest::controlStates() {
     AppFixture fixture;
-    app::MainWindow& window = fixture.MakeWindow();
-    QVERIFY(window.朗读->isDefault());
-    QVERIFY(!window.停止->isDefault());
-    QVERIFY(!window.助手->isEditable());
-    QCOMPARE(window.助手->count(), 0);
-    QCOMPARE(window.助手->selection(), -1);
-    QCOMPARE(window.速度->minimum(), 1);
-    QCOMPARE(window.速度->maximum(), 50);
-    QCOMPARE(window.速度->position(), 25);
-    QCOMPARE(window.速度->pageStep(), 5);
-    QCOMPARE(window.速度->singleStep(), 1);
-    QCOMPARE(window.速度->tickPosition(), QSlider::TicksBelow);
-    QCOMPARE(window.文本->content(), QString());
-    QCOMPARE(window.文本->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(window.文本->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(window.标签1->caption(), reading::kEnterTextCaption);
-    QCOMPARE(window.标签1->alignment(), Qt::AlignCenter);
+    fixture.MakeWindow();
+    QVERIFY(fixture.form.朗读->isDefault());
+    QVERIFY(!fixture.form.停止->isDefault());
+    QVERIFY(!fixture.form.助手->isEditable());
+    QCOMPARE(fixture.form.助手->count(), 0);
+    QCOMPARE(fixture.form.助手->selection(), -1);
+    QCOMPARE(fixture.form.速度->minimum(), 1);
+    QCOMPARE(fixture.form.速度->maximum(), 50);
+    QCOMPARE(fixture.form.速度->position(), 25);
+    QCOMPARE(fixture.form.速度->pageStep(), 5);
+    QCOMPARE(fixture.form.速度->singleStep(), 1);
+    QCOMPARE(fixture.form.速度->tickPosition(), QSlider::TicksBelow);
+    QCOMPARE(fixture.form.文本->content(), QString());
+    QCOMPARE(fixture.form.文本->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(fixture.form.文本->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(fixture.form.标签1->caption(), reading::kEnterTextCaption);
+    QCOMPARE(fixture.form.标签1->alignment(), Qt::AlignCenter);
 }
 
 void MainWindowFormTest::statusLineReadsItsCurrentCaption() {
     AppFixture fixture;
-    app::MainWindow& window = fixture.MakeWindow();
-    window.标签1->setCaption(reading::kReadingCaption);
-    QCOMPARE(QAccessible::queryAccessibleInterface(window.标签1)->text(QAccessible::Name),
+    fixture.MakeWindow();
+    fixture.form.标签1->setCaption(reading::kReadingCaption);
+    QCOMPARE(QAccessible::queryAccessibleInterface(fixture.form.标签1)->text(QAccessible::Name),
              reading::kReadingCaption);
 }
 
@@ -240,13 +240,13 @@ void MainWindowFormTest::tabOrderFollowsTheForm() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
     QStringList order;
-    QWidget* widget = window.停止;
+    QWidget* widget = fixture.form.停止;
     do {
         if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->parentWidget() == &window) {
             order << widget->objectName();
         }
         widget = widget->nextInFocusChain();
-    } while (widget != window.停止);
+    } while (widget != fixture.form.停止);
     QCOMPARE(order, (QStringList{
                         QStringLiteral("停止"), QStringLiteral("朗读"), QStringLiteral("按钮9"),
                         QStringLiteral("按钮8"), QStringLiteral("按钮7"), QStringLiteral("按钮6"),
@@ -285,17 +285,17 @@ void MainWindowFormTest::tabKeyWalksEveryControl() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     if (panelOpen) {
-        window.按钮2->setFocus();
-        QTest::keyClick(window.按钮2, Qt::Key_Space);
+        fixture.form.按钮2->setFocus();
+        QTest::keyClick(fixture.form.按钮2, Qt::Key_Space);
     }
-    window.朗读->setFocus();
-    QStringList walked{window.朗读->objectName()};
+    fixture.form.朗读->setFocus();
+    QStringList walked{fixture.form.朗读->objectName()};
     for (qsizetype i = 1; i < visited.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(walked, visited);
-    QCOMPARE(window.文本->content(), QString());
+    QCOMPARE(fixture.form.文本->content(), QString());
 }
 
 void MainWindowFormTest::enterInTextBoxBreaksTheLine() {
@@ -303,12 +303,12 @@ void MainWindowFormTest::enterInTextBoxBreaksTheLine() {
     app::MainWindow& window = fixture.MakeWindow();
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.文本->setFocus();
-    QTest::keyClicks(window.文本, QStringLiteral("ab"));
-    QTest::keyClick(window.文本, Qt::Key_Return);
-    QTest::keyClicks(window.文本, QStringLiteral("c"));
-    QCOMPARE(window.文本->content(), QStringLiteral("ab\r\nc"));
-    QCOMPARE(QApplication::focusWidget(), window.文本);
+    fixture.form.文本->setFocus();
+    QTest::keyClicks(fixture.form.文本, QStringLiteral("ab"));
+    QTest::keyClick(fixture.form.文本, Qt::Key_Return);
+    QTest::keyClicks(fixture.form.文本, QStringLiteral("c"));
+    QCOMPARE(fixture.form.文本->content(), QStringLiteral("ab\r\nc"));
+    QCOMPARE(QApplication::focusWidget(), fixture.form.文本);
     QVERIFY(fixture.service.voice()->speakCalls.empty());
 }
 
@@ -328,10 +328,11 @@ void MainWindowFormTest::coloursAsDrawn() {
     QFETCH(int, tolerance);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // With the panel open, so that its frame shows.
-    window.按钮2->click();
+    form.按钮2->click();
     const QImage image = window.grab().toImage();
     const QWidget* widget = window.findChild<QWidget*>(component);
     QVERIFY(widget != nullptr);
@@ -395,13 +396,13 @@ void MainWindowFormTest::mouseMovesOverTheWindow() {
     app::MainWindow& window = fixture.MakeWindow();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.文本->setContent(QStringLiteral("text"));
-    window.标签1->setCaption(reading::kNormalSpeedCaption);
+    fixture.form.文本->setContent(QStringLiteral("text"));
+    fixture.form.标签1->setCaption(reading::kNormalSpeedCaption);
 
     // Through the window, as the window system delivers it: the widget under the point gets it.
     QTest::mouseMove(window.windowHandle(), point);
     QCoreApplication::processEvents();
-    QCOMPARE(window.标签1->caption(),
+    QCOMPARE(fixture.form.标签1->caption(),
              reachesWindow ? reading::kReadyCaption : reading::kNormalSpeedCaption);
 }
 

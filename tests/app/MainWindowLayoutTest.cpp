@@ -70,6 +70,7 @@ const QStringList kPanel = {QStringLiteral("分组框1"), QStringLiteral("按钮
 // Every control where the layout puts it for the window's size now, the panel shown or hidden,
 // and the status line centred in the outer width.
 void VerifyLayout(app::MainWindow& window, bool open) {
+    const testing::FormComponents form(window);
     const QSize outer = Outer(window);
     const bool narrow = outer.width() <= 550;
     for (const auto& [name, rectangle] :
@@ -91,10 +92,10 @@ void VerifyLayout(app::MainWindow& window, bool open) {
     for (const QString& name : kPanel) {
         QVERIFY2(window.findChild<QWidget*>(name)->isVisible() == open, qPrintable(name));
     }
-    QCOMPARE(window.按钮2->caption(), open ? kOpen : kClosed);
-    QCOMPARE(window.标签1->x(), (outer.width() - 253) / 2);
-    QCOMPARE(window.标签1->size(), QSize(253, 24));
-    QCOMPARE(window.标签1->y(), 5);
+    QCOMPARE(form.按钮2->caption(), open ? kOpen : kClosed);
+    QCOMPARE(form.标签1->x(), (outer.width() - 253) / 2);
+    QCOMPARE(form.标签1->size(), QSize(253, 24));
+    QCOMPARE(form.标签1->y(), 5);
 }
 
 } // namespace
@@ -120,6 +121,7 @@ private slots:
 void MainWindowLayoutTest::firstLayoutBeforeTheWindowShows() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     QRect textBoxWhenShown;
     bool panelShownWhenShown = true;
     struct ShowWatcher : QObject {
@@ -132,8 +134,8 @@ void MainWindowLayoutTest::firstLayoutBeforeTheWindowShows() {
         }
     } watcher;
     watcher.onShow = [&] {
-        textBoxWhenShown = window.文本->geometry();
-        panelShownWhenShown = !window.按钮3->isHidden();
+        textBoxWhenShown = form.文本->geometry();
+        panelShownWhenShown = !form.按钮3->isHidden();
     };
     window.installEventFilter(&watcher);
     QCOMPARE(window.Load(), app::LoadResult::Shown);
@@ -173,10 +175,11 @@ void MainWindowLayoutTest::layoutAtEverySize() {
     QFETCH(QSize, expected);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (open) {
-        window.按钮2->click();
+        form.按钮2->click();
     }
     ResizeOuter(window, outer);
     QCoreApplication::processEvents();
@@ -203,13 +206,14 @@ void MainWindowLayoutTest::openPanelKeepsItsButtonsInTheWindow() {
     QFETCH(bool, openedThere);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (openedThere) {
         ResizeOuter(window, {548, outerHeight});
-        window.按钮2->click();
+        form.按钮2->click();
     } else {
-        window.按钮2->click();
+        form.按钮2->click();
         ResizeOuter(window, {633, outerHeight});
     }
     const int clientHeight = outerHeight - Frame(window).height();
@@ -226,13 +230,13 @@ void MainWindowLayoutTest::openPanelKeepsItsButtonsInTheWindow() {
     for (const QString& name : kPanel.mid(1)) {
         const QRect button = window.findChild<QWidget*>(name)->geometry();
         QVERIFY2(window.rect().contains(button), qPrintable(name));
-        QVERIFY2(window.分组框1->geometry().contains(button), qPrintable(name));
+        QVERIFY2(form.分组框1->geometry().contains(button), qPrintable(name));
         for (const QWidget* other : others) {
             QVERIFY2(!other->geometry().intersects(button),
                      qPrintable(name + QStringLiteral(" overlaps ") + other->objectName()));
         }
     }
-    QVERIFY(window.分组框1->geometry().top() > window.按钮2->geometry().bottom());
+    QVERIFY(form.分组框1->geometry().top() > form.按钮2->geometry().bottom());
 }
 
 void MainWindowLayoutTest::togglingTwiceRestoresTheWidth_data() {
@@ -246,19 +250,20 @@ void MainWindowLayoutTest::togglingTwiceRestoresTheWidth() {
     QFETCH(QSize, outer);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ResizeOuter(window, outer);
     const QSize client = window.size();
 
-    window.按钮2->click();
+    form.按钮2->click();
     QCOMPARE(Outer(window), outer + QSize(85, 0));
     QCOMPARE(window.size(), client + QSize(85, 0));
     VerifyLayout(window, true);
     // The text box gives the panel exactly the width the window gained.
-    QCOMPARE(window.文本->width(), client.width() - 6);
+    QCOMPARE(form.文本->width(), client.width() - 6);
 
-    window.按钮2->click();
+    form.按钮2->click();
     QCOMPARE(Outer(window), outer);
     VerifyLayout(window, false);
 }
@@ -277,15 +282,16 @@ void MainWindowLayoutTest::unknownCaptionCountsAsOpen() {
     QFETCH(QString, caption);
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QSize outer = Outer(window);
 
-    window.按钮2->setCaption(caption);
+    form.按钮2->setCaption(caption);
     ResizeOuter(window, outer + QSize(0, 10));
     VerifyLayout(window, true);
 
-    window.按钮2->click();
+    form.按钮2->click();
     QCOMPARE(Outer(window), outer + QSize(-85, 10));
     VerifyLayout(window, false);
 }
@@ -294,9 +300,10 @@ void MainWindowLayoutTest::unknownCaptionCountsAsOpen() {
 void MainWindowLayoutTest::panelStaysOpenWhileResizedByHand() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.按钮2->click();
+    form.按钮2->click();
     for (const QSize outer : {QSize(900, 640), QSize(500, 460), QSize(1200, 800)}) {
         ResizeOuter(window, outer);
         QCOMPARE(Outer(window), outer);

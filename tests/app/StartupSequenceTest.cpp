@@ -70,18 +70,18 @@ void StartupSequenceTest::startupFillsTheWindow() {
 
     QVERIFY(window.isVisible());
     QCOMPARE(fixture.service.voicesCreated(), 2); // Create at program start, Recreate here
-    QCOMPARE(window.助手->count(), 2);
-    QCOMPARE(window.助手->itemTextAt(0), QStringLiteral("Chinese (Mandarin)"));
-    QCOMPARE(window.助手->itemTextAt(1), QStringLiteral("English (America)"));
-    QCOMPARE(window.助手->selection(), 0);
-    QCOMPARE(window.文本->content(), app::WelcomeText());
-    QCOMPARE(window.标签1->caption(), reading::kReadyCaption);
-    QCOMPARE(window.速度->position(), 10);
+    QCOMPARE(fixture.form.助手->count(), 2);
+    QCOMPARE(fixture.form.助手->itemTextAt(0), QStringLiteral("Chinese (Mandarin)"));
+    QCOMPARE(fixture.form.助手->itemTextAt(1), QStringLiteral("English (America)"));
+    QCOMPARE(fixture.form.助手->selection(), 0);
+    QCOMPARE(fixture.form.文本->content(), app::WelcomeText());
+    QCOMPARE(fixture.form.标签1->caption(), reading::kReadyCaption);
+    QCOMPARE(fixture.form.速度->position(), 10);
     QVERIFY(fixture.service.voice()->rateCalls.empty());
     QVERIFY(fixture.service.voice()->speakCalls.empty());
     QCOMPARE(window.windowOpacity(), 0.0);
-    QCOMPARE(window.时钟1->interval(), 10);
-    QCOMPARE(window.时钟2->interval(), 0);
+    QCOMPARE(fixture.form.时钟1->interval(), 10);
+    QCOMPARE(fixture.form.时钟2->interval(), 0);
     QCOMPARE(fixture.guard.RecordedWindow(), quint64{0});
     QVERIFY(fixture.dialogs.messages.isEmpty());
     // Start-up writes neither ini file.
@@ -98,10 +98,13 @@ void StartupSequenceTest::stepsRunInOrder() {
     WriteSpeed(fixture, QStringLiteral("40"));
     app::MainWindow& window = fixture.MakeWindow();
     Snapshot atWelcome;
-    connect(window.文本, &toolkit::EditBox::contentChanged, this, [&] {
-        atWelcome = {window.助手->count(),    window.助手->selection(),
-                     window.windowOpacity(),  window.时钟1->interval(),
-                     window.速度->position(), fixture.service.voicesCreated(),
+    connect(fixture.form.文本, &toolkit::EditBox::contentChanged, this, [&] {
+        atWelcome = {fixture.form.助手->count(),
+                     fixture.form.助手->selection(),
+                     window.windowOpacity(),
+                     fixture.form.时钟1->interval(),
+                     fixture.form.速度->position(),
+                     fixture.service.voicesCreated(),
                      window.isVisible()};
     });
 
@@ -114,7 +117,7 @@ void StartupSequenceTest::stepsRunInOrder() {
     QCOMPARE(atWelcome.fadeInInterval, 0);
     QCOMPARE(atWelcome.speedPosition, 25);
     QVERIFY(!atWelcome.visible);
-    QCOMPARE(window.速度->position(), 40);
+    QCOMPARE(fixture.form.速度->position(), 40);
 }
 
 void StartupSequenceTest::windowFadesInAfterStartup() {
@@ -123,16 +126,16 @@ void StartupSequenceTest::windowFadesInAfterStartup() {
     window.Load();
     QCOMPARE(window.windowOpacity(), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(window.windowOpacity(), 1.0, 5000);
-    QTRY_COMPARE(window.时钟1->interval(), 0);
+    QTRY_COMPARE(fixture.form.时钟1->interval(), 0);
 }
 
 void StartupSequenceTest::withoutVoicesTheListStaysEmpty() {
     AppFixture fixture{QStringList{}};
     app::MainWindow& window = fixture.MakeWindow();
     QCOMPARE(window.Load(), app::LoadResult::Shown);
-    QCOMPARE(window.助手->count(), 0);
-    QCOMPARE(window.助手->selection(), -1);
-    QCOMPARE(window.文本->content(), app::WelcomeText());
+    QCOMPARE(fixture.form.助手->count(), 0);
+    QCOMPARE(fixture.form.助手->selection(), -1);
+    QCOMPARE(fixture.form.文本->content(), app::WelcomeText());
     QVERIFY(fixture.dialogs.messages.isEmpty());
 }
 
@@ -140,9 +143,9 @@ void StartupSequenceTest::withoutSettingsFileTheSliderRestsAtZero() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
     window.Load();
-    QCOMPARE(window.速度->position(), 0);
-    QCOMPARE(window.速度->value(), 1);
-    QCOMPARE(window.标签1->caption(), reading::kReadyCaption);
+    QCOMPARE(fixture.form.速度->position(), 0);
+    QCOMPARE(fixture.form.速度->value(), 1);
+    QCOMPARE(fixture.form.标签1->caption(), reading::kReadyCaption);
     QVERIFY(fixture.dialogs.messages.isEmpty());
     QVERIFY(!QFile::exists(fixture.SpeedFile()));
 }
@@ -158,11 +161,11 @@ void StartupSequenceTest::secondCopyEndsBeforeShowingAnything() {
 
     QVERIFY(!window.isVisible());
     QCOMPARE(fixture.service.voicesCreated(), 1);
-    QCOMPARE(window.助手->count(), 0);
-    QCOMPARE(window.文本->content(), QString());
-    QCOMPARE(window.标签1->caption(), reading::kEnterTextCaption);
-    QCOMPARE(window.速度->position(), 25);
-    QCOMPARE(window.时钟1->interval(), 0);
+    QCOMPARE(fixture.form.助手->count(), 0);
+    QCOMPARE(fixture.form.文本->content(), QString());
+    QCOMPARE(fixture.form.标签1->caption(), reading::kEnterTextCaption);
+    QCOMPARE(fixture.form.速度->position(), 25);
+    QCOMPARE(fixture.form.时钟1->interval(), 0);
     QVERIFY(fixture.dialogs.messages.isEmpty());
     QCOMPARE(fixture.guard.RecordedWindow(), quint64{0});
 }
@@ -172,40 +175,40 @@ void StartupSequenceTest::readingHandlersAreBound() {
     app::MainWindow& window = fixture.MakeWindow();
     window.Load();
 
-    QTest::mouseClick(window.朗读, Qt::LeftButton);
+    QTest::mouseClick(fixture.form.朗读, Qt::LeftButton);
     QCOMPARE(fixture.service.voice()->lastSpokenText(),
              reading::kGreetingPrefix + app::WelcomeText() + reading::kClosingSuffix);
-    QVERIFY(!window.朗读->isEnabled());
-    QVERIFY(window.停止->isEnabled());
-    QCOMPARE(window.标签1->caption(), reading::kReadingCaption);
+    QVERIFY(!fixture.form.朗读->isEnabled());
+    QVERIFY(fixture.form.停止->isEnabled());
+    QCOMPARE(fixture.form.标签1->caption(), reading::kReadingCaption);
     QCOMPARE(files::DecodeSavedText(toolkit::GetProfileStringWhole(files::kSavedTextSection,
                                                                    files::kSavedTextKey, QString(),
                                                                    fixture.SavedTextFile())),
              app::WelcomeText());
 
-    QTest::mouseClick(window.停止, Qt::LeftButton);
+    QTest::mouseClick(fixture.form.停止, Qt::LeftButton);
     QCOMPARE(fixture.service.voice()->purgeCount(), 1);
-    QVERIFY(window.朗读->isEnabled());
-    QVERIFY(!window.停止->isEnabled());
-    QCOMPARE(window.标签1->caption(), reading::kStoppedCaption);
+    QVERIFY(fixture.form.朗读->isEnabled());
+    QVERIFY(!fixture.form.停止->isEnabled());
+    QCOMPARE(fixture.form.标签1->caption(), reading::kStoppedCaption);
 
     // The content-changed event runs the status rules.
-    window.文本->setContent(QStringLiteral("再读一次"));
-    QCOMPARE(window.标签1->caption(), reading::kReadyCaption);
+    fixture.form.文本->setContent(QStringLiteral("再读一次"));
+    QCOMPARE(fixture.form.标签1->caption(), reading::kReadyCaption);
 }
 
 void StartupSequenceTest::savedTextHandlersAreBound() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
     window.Load();
-    window.文本->setContent(QStringLiteral("保存这段文字"));
+    fixture.form.文本->setContent(QStringLiteral("保存这段文字"));
 
-    QTest::mouseClick(window.按钮6, Qt::LeftButton);
-    QCOMPARE(window.文本->content(), QString());
-    QCOMPARE(window.标签1->caption(), reading::kReadyCaption); // not a trigger caption
+    QTest::mouseClick(fixture.form.按钮6, Qt::LeftButton);
+    QCOMPARE(fixture.form.文本->content(), QString());
+    QCOMPARE(fixture.form.标签1->caption(), reading::kReadyCaption); // not a trigger caption
 
-    QTest::mouseClick(window.按钮7, Qt::LeftButton);
-    QCOMPARE(window.文本->content(), QStringLiteral("保存这段文字"));
+    QTest::mouseClick(fixture.form.按钮7, Qt::LeftButton);
+    QCOMPARE(fixture.form.文本->content(), QStringLiteral("保存这段文字"));
 }
 
 void StartupSequenceTest::speedHandlerIsBound() {
@@ -215,21 +218,21 @@ void StartupSequenceTest::speedHandlerIsBound() {
     window.Load();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.速度->setFocus();
-    QTest::keyClick(window.速度, Qt::Key_Right);
-    QCOMPARE(window.速度->position(), 26);
+    fixture.form.速度->setFocus();
+    QTest::keyClick(fixture.form.速度, Qt::Key_Right);
+    QCOMPARE(fixture.form.速度->position(), 26);
     QCOMPARE(toolkit::GetProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QString(),
                                        fixture.SpeedFile()),
              QStringLiteral("26"));
     QCOMPARE(fixture.service.voice()->rateCalls.size(), std::size_t{1});
-    QCOMPARE(window.标签1->caption(), QStringLiteral("朗读速度：1"));
+    QCOMPARE(fixture.form.标签1->caption(), QStringLiteral("朗读速度：1"));
 }
 
 void StartupSequenceTest::closeRequestFadesOutAndDestroysTheWindow() {
     AppFixture fixture;
     app::MainWindow& window = fixture.MakeWindow();
     window.Load();
-    QTest::mouseClick(window.朗读, Qt::LeftButton);
+    QTest::mouseClick(fixture.form.朗读, Qt::LeftButton);
     QSignalSpy destroyed(&window, &QObject::destroyed);
 
     QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);

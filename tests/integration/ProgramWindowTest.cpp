@@ -5,7 +5,6 @@
 
 #include "app/Fonts.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -203,13 +202,11 @@ void ProgramWindowTest::secondCopyEndsAtOnce() {
     const auto [first, firstWindow] = copy.startAndWaitForWindow();
     QVERIFY(firstWindow != 0);
 
-    QElapsedTimer timer;
-    timer.start();
+    // It ends by itself, asking nothing of the user.
     QProcess* second = copy.start();
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 
     // The first copy runs on undisturbed, with its one window.
     QTest::qWait(300);

@@ -1,5 +1,7 @@
 #include "RealProgram.h"
 
+#include "support/TestSink.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -201,7 +203,7 @@ bool RequestClose(quint64 window) {
 
 SinkRecorder::SinkRecorder() {
     parec_.start(QStringLiteral("parec"),
-                 {QStringLiteral("-d"), QStringLiteral("lirvane_test.monitor"),
+                 {QStringLiteral("-d"), testing::TestSinkMonitor(),
                   QStringLiteral("--rate=%1").arg(kSampleRate), QStringLiteral("--channels=1"),
                   QStringLiteral("--format=s16le"), QStringLiteral("--latency-msec=20")});
     parec_.waitForStarted(5000);

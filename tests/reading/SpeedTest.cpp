@@ -1,5 +1,6 @@
 // The reading-speed slider: rate curve, caption, the stored position and its restore at start-up.
 #include "reading/Speed.h"
+#include "ReadingForm.h"
 #include "fakes/FakeSpeechService.h"
 #include "reading/Captions.h"
 #include "speech/TextToSpeech.h"
@@ -81,20 +82,17 @@ void SpeedTest::speedChanged() {
     speech::ETextToSpeech speech(service);
     speech.Create();
     QVERIFY(speech.SetRate(kRateBefore));
-    toolkit::SliderBar 速度;
-    速度.setRange(1, 50);
-    速度.setPosition(position);
-    toolkit::Label 标签1;
-    标签1.setCaption(reading::kReadyCaption);
+    testing::ReadingForm form;
+    form.速度.setPosition(position);
+    form.标签1.setCaption(reading::kReadyCaption);
 
-    reading::SpeedChanged(速度, 标签1, speech, settingsFile_);
+    reading::SpeedChanged(form.速度, form.标签1, speech, settingsFile_);
 
     const bool applies = rate >= -10 && rate <= 10;
     QCOMPARE(service.voice()->rateCalls.size(), size_t(applies ? 2 : 1));
     QCOMPARE(service.voice()->rate(), applies ? rate : kRateBefore);
     QCOMPARE(reading::RateForPosition(position), rate);
-    QCOMPARE(标签1.caption(), caption);
-    QCOMPARE(reading::SpeedCaption(position), caption);
+    QCOMPARE(form.标签1.caption(), caption);
     QCOMPARE(toolkit::GetProfileString(reading::kSpeedSection, reading::kSpeedKey, QString(),
                                        settingsFile_),
              QString::number(position));
@@ -104,19 +102,16 @@ void SpeedTest::dragToTheLeftStopsAtTheSlowestRate() {
     fakes::FakeSpeechService service;
     speech::ETextToSpeech speech(service);
     speech.Create();
-    toolkit::SliderBar 速度;
-    速度.setRange(1, 50);
-    速度.setPosition(25);
-    toolkit::Label 标签1;
-    QObject::connect(&速度, &toolkit::SliderBar::positionChanged,
-                     [&] { reading::SpeedChanged(速度, 标签1, speech, settingsFile_); });
+    testing::ReadingForm form;
+    QObject::connect(&form.速度, &toolkit::SliderBar::positionChanged,
+                     [&] { reading::SpeedChanged(form.速度, form.标签1, speech, settingsFile_); });
 
     for (int step = 0; step < 30; ++step)
-        QTest::keyClick(&速度, Qt::Key_Left);
+        QTest::keyClick(&form.速度, Qt::Key_Left);
 
-    QCOMPARE(速度.position(), 1);
+    QCOMPARE(form.速度.position(), 1);
     QCOMPARE(service.voice()->rate(), -10);
-    QCOMPARE(标签1.caption(), QStringLiteral("朗读速度：-24"));
+    QCOMPARE(form.标签1.caption(), QStringLiteral("朗读速度：-24"));
     QCOMPARE(toolkit::GetProfileString(reading::kSpeedSection, reading::kSpeedKey, QString(),
                                        settingsFile_),
              QStringLiteral("1"));
@@ -155,15 +150,13 @@ void SpeedTest::restoreSpeed() {
     fakes::FakeSpeechService service;
     speech::ETextToSpeech speech(service);
     speech.Create();
-    toolkit::SliderBar 速度;
-    速度.setRange(1, 50);
-    速度.setPosition(25);
-    QSignalSpy moved(&速度, &toolkit::SliderBar::positionChanged);
+    testing::ReadingForm form;
+    QSignalSpy moved(&form.速度, &toolkit::SliderBar::positionChanged);
 
-    reading::RestoreSpeed(速度, settingsFile_);
+    reading::RestoreSpeed(form.速度, settingsFile_);
 
-    QCOMPARE(速度.position(), position);
-    QCOMPARE(速度.value(), thumb);
+    QCOMPARE(form.速度.position(), position);
+    QCOMPARE(form.速度.value(), thumb);
     QCOMPARE(moved.count(), 0);
     QVERIFY(service.voice()->rateCalls.empty());
     QFile in(settingsFile_);

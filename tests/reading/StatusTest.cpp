@@ -102,25 +102,19 @@ void StatusTest::rules() {
     QFETCH(State, state);
     QFETCH(QString, content);
     QFETCH(QString, expected);
-    toolkit::EditBox 文本;
-    toolkit::Button 朗读;
-    toolkit::Button 停止;
-    toolkit::Label 标签1;
-    toolkit::SliderBar 速度;
-    速度.setRange(1, 50);
-    速度.setPosition(position);
-    文本.setContent(content);
-    朗读.setEnabled(state == State::Idle || state == State::BothEnabled);
-    停止.setEnabled(state == State::Reading || state == State::BothEnabled);
-    标签1.setCaption(caption);
-    const reading::StatusControls controls{标签1, 朗读, 停止, 文本, 速度};
+    testing::ReadingForm form;
+    form.速度.setPosition(position);
+    form.文本.setContent(content);
+    form.朗读.setEnabled(state == State::Idle || state == State::BothEnabled);
+    form.停止.setEnabled(state == State::Reading || state == State::BothEnabled);
+    form.标签1.setCaption(caption);
 
     if (handler == Handler::TextChanged)
-        reading::RefreshStatus(controls);
+        reading::RefreshStatus(form.status);
     else
-        reading::RefreshStatusFromSpeed(controls);
+        reading::RefreshStatusFromSpeed(form.status);
 
-    QCOMPARE(标签1.caption(), expected);
+    QCOMPARE(form.标签1.caption(), expected);
 }
 
 // The window's form caption, then the welcome text put into the box as start-up does.

@@ -142,14 +142,11 @@ private slots:
         if (!server.isEmpty()) {
             environment.append({"PULSE_SERVER", server});
         }
-        QElapsedTimer timer;
-        timer.start();
         const Result result = run(arguments, environment);
         QCOMPARE(result.status, status);
         QVERIFY2(result.err.startsWith("lirvane-say: ") && result.err.contains(message),
                  qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk

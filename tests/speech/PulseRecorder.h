@@ -3,6 +3,8 @@
 // sound by up to two seconds.
 #pragma once
 
+#include "support/TestSink.h"
+
 #include <QString>
 
 #include <atomic>
@@ -20,7 +22,7 @@ class PulseRecorder {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit PulseRecorder(QString device = QStringLiteral("lirvane_test.monitor"));
+    explicit PulseRecorder(QString device = TestSinkMonitor());
     ~PulseRecorder();
     PulseRecorder(const PulseRecorder&) = delete;
     PulseRecorder& operator=(const PulseRecorder&) = delete;

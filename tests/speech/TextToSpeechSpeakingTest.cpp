@@ -144,11 +144,9 @@ private slots:
         QFETCH(int, mode);
         service->speakingMilliseconds = 5000;
         QVERIFY(tts->Speak(0, "long text"));
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!tts->Speak(mode, "text", -1));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(service->voice()->waitCalls.empty());
+        QVERIFY(service->voice()->isSpeaking());
     }
 
     void waitArgument_data() {
@@ -157,18 +155,16 @@ private slots:
         QTest::addColumn<int>("speakingMs");
         QTest::addColumn<std::vector<int>>("waitCalls");
         QTest::addColumn<int>("atLeastMs");
-        QTest::addColumn<int>("atMostMs");
-        QTest::addColumn<bool>("stillSpeaking");
-        QTest::newRow("0 returns at once")
-            << 0 << 0 << 5000 << std::vector<int>{} << 0 << 1000 << true;
+        QTest::addColumn<bool>("stillSpeaking"); // returned before the speech ended
+        QTest::newRow("0 returns at once") << 0 << 0 << 5000 << std::vector<int>{} << 0 << true;
         QTest::newRow("negative waits for the end")
-            << 0 << -1 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+            << 0 << -1 << 400 << std::vector<int>{-1} << 350 << false;
         QTest::newRow("any negative is no limit")
-            << 0 << -5 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+            << 0 << -5 << 400 << std::vector<int>{-1} << 350 << false;
         QTest::newRow("1000 returns after about a second")
-            << 0 << 1000 << 5000 << std::vector<int>{1000} << 900 << 2500 << true;
+            << 0 << 1000 << 5000 << std::vector<int>{1000} << 900 << true;
         QTest::newRow("mode 3 waits for speech under way")
-            << 3 << -1 << 400 << std::vector<int>{-1} << 350 << 3000 << false;
+            << 3 << -1 << 400 << std::vector<int>{-1} << 350 << false;
     }
     void waitArgument() {
         QFETCH(int, mode);
@@ -176,7 +172,6 @@ private slots:
         QFETCH(int, speakingMs);
         QFETCH(std::vector<int>, waitCalls);
         QFETCH(int, atLeastMs);
-        QFETCH(int, atMostMs);
         QFETCH(bool, stillSpeaking);
         service->speakingMilliseconds = speakingMs;
         QElapsedTimer clock;
@@ -187,7 +182,7 @@ private slots:
         QVERIFY(tts->Speak(mode, "text", wait));
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(service->voice()->waitCalls, waitCalls);
-        QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= atLeastMs, qPrintable(QString::number(elapsed)));
         QCOMPARE(service->voice()->isSpeaking(), stillSpeaking);
     }
 

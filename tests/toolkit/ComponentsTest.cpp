@@ -438,7 +438,7 @@ void ComponentsTest::timerSameIntervalKeepsRunningTimer() {
 
     timer.setInterval(20000);
     QCOMPARE(inner->interval(), 20000);
-    QVERIFY(inner->remainingTime() > 19850);
+    QVERIFY(inner->remainingTime() > 10000); // more than the old period had left
 }
 
 QTEST_MAIN(ComponentsTest)

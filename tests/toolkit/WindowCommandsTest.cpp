@@ -1,6 +1,5 @@
-// Window-level commands: opacity, the responsive wait, the message box and the program's paths.
+// Window-level commands: opacity, the responsive wait and the message box.
 #include "toolkit/Dialogs.h"
-#include "toolkit/Paths.h"
 #include "toolkit/Window.h"
 
 #include <QAbstractButton>
@@ -31,8 +30,6 @@ private slots:
 
     void messageBox_data();
     void messageBox();
-
-    void programPaths();
 };
 
 void WindowCommandsTest::setOpacity_data() {
@@ -168,15 +165,6 @@ void WindowCommandsTest::messageBox() {
     QCOMPARE(seen->modality, Qt::ApplicationModal);
     QCOMPARE(seen->icon, QMessageBox::NoIcon);
     QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-}
-
-void WindowCommandsTest::programPaths() {
-    const QString folder = QCoreApplication::applicationDirPath();
-    QCOMPARE(ProgramDirectory(), folder);
-    QVERIFY(!ProgramDirectory().endsWith(u'/'));
-    QCOMPARE(ProgramFile(QStringLiteral("\\De-rur.ini")), folder + QStringLiteral("/De-rur.ini"));
-    QCOMPARE(ProgramFile(QStringLiteral("\\encounter\\qmt.ini")),
-             folder + QStringLiteral("/encounter/qmt.ini"));
 }
 
 QTEST_MAIN(WindowCommandsTest)
