@@ -133,7 +133,7 @@ private slots:
         if (!voice) {
             QSKIP("espeak-ng cannot start on this machine");
         }
-        voice->setEventHandler([this](int id) { events.append(id); });
+        voice->setEventHandler([this](int id, speech::SpeechError) { events.append(id); });
         QVERIFY(dir.isValid());
     }
 
@@ -272,7 +272,7 @@ private slots:
         address.set(server.address());
         std::unique_ptr<speech::Voice> voiceOfItsOwn = service.createVoice();
         QList<int> itsEvents;
-        voiceOfItsOwn->setEventHandler([&](int id) { itsEvents.append(id); });
+        voiceOfItsOwn->setEventHandler([&](int id, speech::SpeechError) { itsEvents.append(id); });
         QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::kSpeakAsync));
         QTRY_COMPARE(itsEvents, QList<int>{speech::kStreamStart});
         QTest::qWait(300);
