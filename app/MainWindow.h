@@ -16,7 +16,8 @@
 
 namespace speech {
 class ETextToSpeech;
-}
+class SpeechEvent;
+} // namespace speech
 namespace toolkit {
 class Dialogs;
 }
@@ -94,6 +95,8 @@ public:
     toolkit::EditBox* 文本;
 
 protected:
+    // Speech events of the reading arrive here (the window is the speech object's event target).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +105,7 @@ private:
     void CreateComponents();
     void SetTabOrder();
     void BindEvents();
+    void SpeechEventArrived(const speech::SpeechEvent& event);
     void CentreOnScreen();
     void ReportFirstFrame();
 
