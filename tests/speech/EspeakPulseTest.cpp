@@ -1,6 +1,7 @@
 // The espeak-ng speech service on a real sound server (the test server's null sink, whose monitor
 // is recorded): speech is heard, a stop silences it at once, a rate change acts on speech under
 // way, a file rendering goes ahead of speech, and a missing or vanishing server fails cleanly.
+#include "PrivateSoundServer.h"
 #include "PulseRecorder.h"
 #include "WaveReader.h"
 #include "speech/TextToSpeech.h"
@@ -12,8 +13,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <signal.h>
 
 using namespace std::chrono_literals;
 using testing::PulseRecorder;
@@ -47,62 +46,6 @@ std::optional<Clock::time_point> WaitForSound(const PulseRecorder& recorder,
     }
     return std::nullopt;
 }
-
-// A private sound server that a test may stop and start again.
-class PrivateServer {
-public:
-    explicit PrivateServer(const QString& folder) : folder_(folder) {}
-    ~PrivateServer() { stop(); }
-
-    bool start(const QString& name) {
-        const QString socket = folder_ + "/" + name;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder_);
-        environment.insert("HOME", folder_);
-        process_.setProcessEnvironment(environment);
-        process_.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--system=no", "--disallow-exit",
-                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-                        "--load=module-null-sink sink_name=private rate=22050 channels=1",
-                        "--load=module-always-sink"});
-        if (!process_.waitForStarted(5000)) {
-            return false;
-        }
-        address_ = "unix:" + socket;
-        for (int i = 0; i < 100; ++i) {
-            QProcess info;
-            QProcessEnvironment withServer = QProcessEnvironment::systemEnvironment();
-            withServer.insert("PULSE_SERVER", address_);
-            info.setProcessEnvironment(withServer);
-            info.start("pactl", {"info"});
-            if (info.waitForFinished(2000) && info.exitCode() == 0) {
-                return true;
-            }
-            QTest::qWait(100);
-        }
-        return false;
-    }
-    void kill() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    void freeze(bool frozen) { ::kill(pid_t(process_.processId()), frozen ? SIGSTOP : SIGCONT); }
-    void stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(5000)) {
-                kill();
-            }
-        }
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QString folder_;
-    QProcess process_;
-    QString address_;
-};
 
 // Restores PULSE_SERVER when the test ends.
 class ServerAddress {
@@ -267,12 +210,16 @@ private slots:
             QSKIP("pulseaudio is not installed");
         }
         ServerAddress address;
-        PrivateServer server(dir.path());
+        testing::PrivateSoundServer server(dir.path());
         QVERIFY(server.start("first"));
         address.set(server.address());
         std::unique_ptr<speech::Voice> voiceOfItsOwn = service.createVoice();
         QList<int> itsEvents;
-        voiceOfItsOwn->setEventHandler([&](int id, speech::SpeechError) { itsEvents.append(id); });
+        QList<speech::SpeechError> reasons;
+        voiceOfItsOwn->setEventHandler([&](int id, speech::SpeechError reason) {
+            itsEvents.append(id);
+            reasons.append(reason);
+        });
         QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::kSpeakAsync));
         QTRY_COMPARE(itsEvents, QList<int>{speech::kStreamStart});
         QTest::qWait(300);
@@ -283,7 +230,8 @@ private slots:
         ending.start();
         voiceOfItsOwn->waitUntilDone(5000);
         QVERIFY2(ending.elapsed() < 1000, qPrintable(QString::number(ending.elapsed())));
-        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kSpeechFailed}));
+        QCOMPARE(reasons.last(), speech::SpeechError::SoundServerLost);
 
         QVERIFY(server.start("second"));
         address.set(server.address());
@@ -294,14 +242,55 @@ private slots:
         // Played, not dropped: it took about as long as it lasts.
         QVERIFY2(speaking.elapsed() > 600, qPrintable(QString::number(speaking.elapsed())));
 
-        // A server that no longer answers counts as missing.
+        // A server that no longer answers refuses speaking, with its own reason.
         server.freeze(true);
         std::unique_ptr<speech::Voice> latecomer = service.createVoice();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound server"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
         QElapsedTimer refused;
         refused.start();
         QVERIFY(!latecomer->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
         QVERIFY2(refused.elapsed() < 1000, qPrintable(QString::number(refused.elapsed())));
+        QCOMPARE(latecomer->lastError(), speech::SpeechError::SoundServerNotAnswering);
+        server.freeze(false);
+    }
+
+    // A server that stops answering once a voice is connected to it: a request made then fails as
+    // an event, and so does speech under way when the server freezes mid-text; both name the
+    // reason. Speech is heard again once the server carries on.
+    void serverFreezes() {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        ServerAddress address;
+        testing::PrivateSoundServer server(dir.path());
+        QVERIFY(server.start("freezing"));
+        address.set(server.address());
+        std::unique_ptr<speech::Voice> connected = service.createVoice();
+        QList<std::pair<int, speech::SpeechError>> itsEvents;
+        connected->setEventHandler([&](int id, speech::SpeechError reason) {
+            itsEvents.append({id, reason});
+        });
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        connected->waitUntilDone(-1);
+        QTRY_COMPARE(itsEvents.size(), 2);
+        itsEvents.clear();
+
+        const std::pair<int, speech::SpeechError> notAnswering{
+            speech::kSpeechFailed, speech::SpeechError::SoundServerNotAnswering};
+        server.freeze(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QTRY_COMPARE(itsEvents, (QList<std::pair<int, speech::SpeechError>>{notAnswering}));
+        server.freeze(false);
+        itsEvents.clear();
+
+        QVERIFY(connected->speak(kEnglish.repeated(10), speech::kSpeakAsync));
+        QTRY_COMPARE(itsEvents.size(), 1);
+        QTRY_VERIFY(server.hasPlayback());
+        QTest::ignoreMessage(QtWarningMsg, "The sound server stopped taking sound");
+        server.freeze(true);
+        QTRY_COMPARE_WITH_TIMEOUT(itsEvents.size(), 2, 10000);
+        QCOMPARE(itsEvents.last(), notAnswering);
         server.freeze(false);
     }
 
