@@ -1,11 +1,11 @@
 // The espeak-ng speech service on a real sound server (the test server's null sink, whose monitor
 // is recorded): speech is heard, a stop silences it at once, a rate change acts on speech under
 // way, a file rendering goes ahead of speech, and a missing or vanishing server fails cleanly.
-#include "PrivateSoundServer.h"
 #include "PulseRecorder.h"
 #include "WaveReader.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
+#include "support/PrivateSoundServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

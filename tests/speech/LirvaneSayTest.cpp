@@ -1,8 +1,8 @@
 // lirvane-say as a user calls it: listing voices, speaking to the sound server, rendering into a
 // wave file, and every error with its exit status and message.
-#include "PrivateSoundServer.h"
 #include "PulseRecorder.h"
 #include "WaveReader.h"
+#include "support/PrivateSoundServer.h"
 
 #include <QFile>
 #include <QFileInfo>
