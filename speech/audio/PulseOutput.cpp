@@ -12,6 +12,9 @@
 
 #include <QDebug>
 
+#include <csignal>
+#include <ctime>
+
 #include <algorithm>
 
 namespace speech {
@@ -39,6 +42,35 @@ void OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user
     timer->expired = true;
     pa_threaded_mainloop_signal(timer->loop, 0);
 }
+
+// The client library maps a shared-memory pool of 64 MiB for each connection. Under a smaller
+// file-size limit that mapping raises SIGXFSZ, which ends the process; with the signal blocked it
+// fails instead, and the library falls back to private memory. While this lives, the calling
+// thread blocks the signal (threads it starts meanwhile keep it blocked); a signal raised
+// meanwhile is taken off the thread before its mask is restored.
+class FileSizeSignalBlocked {
+public:
+    FileSizeSignalBlocked() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+    }
+    ~FileSizeSignalBlocked() {
+        if (sigismember(&previous_, SIGXFSZ) == 1) {
+            return;
+        }
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&signal_, nullptr, &noWait) == SIGXFSZ) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalBlocked(const FileSizeSignalBlocked&) = delete;
+    FileSizeSignalBlocked& operator=(const FileSizeSignalBlocked&) = delete;
+
+private:
+    sigset_t signal_;
+    sigset_t previous_;
+};
 
 void Release(pa_operation* operation) {
     if (operation != nullptr) {
@@ -85,6 +117,7 @@ bool PulseOutput::prepare() {
         qWarning("Cannot talk to the sound server: out of memory");
         return false;
     }
+    const FileSizeSignalBlocked poolMayFail;
     if (!loopRunning_) {
         if (pa_threaded_mainloop_start(loop_) < 0) {
             failure_ = SpeechError::NoSoundServer;

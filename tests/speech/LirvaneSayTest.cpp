@@ -215,9 +215,9 @@ private slots:
         QVERIFY(testing::Rms(wave->samples) > 500);
     }
 
-    // Under a small file-size limit (and its signal left as it is) nothing of the sound server's
-    // large shared memory is made unless speech is played: listing voices and rendering a short
-    // text work.
+    // Under a small file-size limit (and its signal left as it is) the sound server's large shared
+    // memory is not made unless speech is played, and then without ending the program: listing
+    // voices, rendering a short text and speaking it work.
     void smallFileSizeLimit() {
         if (QStandardPaths::findExecutable("bash").isEmpty()) {
             QSKIP("bash is not installed");
@@ -229,6 +229,10 @@ private slots:
         const QString path = dir.filePath("limited.wav");
         QCOMPARE(run({"-w", path, "Hello."}, {}, limit).status, 0);
         QVERIFY(testing::ReadWave(path));
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+            QSKIP("no test sound server: run under scripts/with-test-services.sh");
+        }
+        QCOMPARE(run({"Hello."}, {}, limit).status, 0);
     }
 
     // Speech that breaks off because the server goes away or stops answering ends lirvane-say with
