@@ -170,16 +170,24 @@ private slots:
     }
     void frozenServer() {
         QFETCH(bool, stoppedPulseAudio);
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-            QSKIP("no test sound server: run under scripts/with-test-services.sh");
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
         }
+        // The reference: the same words heard on a working server of the test's own.
+        qint64 heard = 0;
+        {
+            testing::PrivateSoundServer working(dir.path());
+            QVERIFY(working.start("working"));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(run({kGreeting}, {{"PULSE_SERVER", working.address()}}).status, 0);
+            heard = timer.elapsed();
+        }
+
         std::optional<testing::SilentSocket> socket;
         std::optional<testing::PrivateSoundServer> server;
         QString address;
         if (stoppedPulseAudio) {
-            if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
-                QSKIP("pulseaudio is not installed");
-            }
             server.emplace(dir.path());
             QVERIFY(server->start("stopped"));
             server->freeze(true);
@@ -194,9 +202,6 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(run({kGreeting}).status, 0);
-        const qint64 heard = timer.elapsed();
-        timer.restart();
         const Result spoken = run({kGreeting}, frozen);
         const qint64 failed = timer.elapsed();
         QCOMPARE(spoken.status, 4);
@@ -229,10 +234,12 @@ private slots:
         const QString path = dir.filePath("limited.wav");
         QCOMPARE(run({"-w", path, "Hello."}, {}, limit).status, 0);
         QVERIFY(testing::ReadWave(path));
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-            QSKIP("no test sound server: run under scripts/with-test-services.sh");
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
         }
-        QCOMPARE(run({"Hello."}, {}, limit).status, 0);
+        testing::PrivateSoundServer server(dir.path());
+        QVERIFY(server.start("limited"));
+        QCOMPARE(run({"Hello."}, {{"PULSE_SERVER", server.address()}}, limit).status, 0);
     }
 
     // Speech that breaks off because the server goes away or stops answering ends lirvane-say with

@@ -22,29 +22,13 @@ public:
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
-    // Starts a server on the socket `name` in the folder; true once it answers.
+    // Starts a server on the socket `name` in the folder; true once it answers. When it does not,
+    // what the server said is logged.
     bool start(const QString& name) {
-        const QString socket = folder_ + "/" + name;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder_);
-        environment.insert("HOME", folder_);
-        process_.setProcessEnvironment(environment);
-        process_.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--system=no", "--disallow-exit",
-                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-                        "--load=module-null-sink sink_name=private rate=22050 channels=1",
-                        "--load=module-always-sink"});
-        if (!process_.waitForStarted(5000)) {
-            return false;
+        if (startAndWait(name)) {
+            return true;
         }
-        address_ = "unix:" + socket;
-        for (int i = 0; i < 100; ++i) {
-            if (pactl({"info"})) {
-                return true;
-            }
-            QTest::qWait(100);
-        }
+        qWarning("The private sound server did not start: %s", process_.readAll().constData());
         return false;
     }
     void kill() {
@@ -71,6 +55,33 @@ public:
     }
 
 private:
+    bool startAndWait(const QString& name) {
+        const QString socket = folder_ + "/" + name;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder_);
+        environment.insert("HOME", folder_);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start("pulseaudio",
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--system=no", "--disallow-exit",
+                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
+                        "--load=module-null-sink sink_name=private rate=22050 channels=1",
+                        "--load=module-always-sink"});
+        if (!process_.waitForStarted(30000)) {
+            return false;
+        }
+        address_ = "unix:" + socket;
+        // A loaded machine may take a while; a server that ended will not answer.
+        for (int i = 0; i < 300 && process_.state() == QProcess::Running; ++i) {
+            if (pactl({"info"})) {
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
     bool pactl(const QStringList& arguments, QString* out = nullptr) {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
