@@ -155,7 +155,12 @@ void SpeechFailureEndToEndTest::frozenServer() {
         QVERIFY(Dismiss(process->processId(), box));
     }
     QCOMPARE(KeptText(copy), app::WelcomeText());
-    QCOMPARE(process->state(), QProcess::Running);
+
+    // Nothing waits on the frozen server at the close either.
+    QVERIFY(RequestClose(window));
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
 }
 
 // The server goes away while the window reads: a message box says so, and the next press of
