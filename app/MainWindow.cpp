@@ -16,6 +16,7 @@
 #include "reading/Status.h"
 #include "toolkit/DiscDrive.h"
 #include "toolkit/UrlOpener.h"
+#include "speech/TextToSpeech.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -86,7 +87,7 @@ void MainWindow::BindEvents() {
     connect(文本, &toolkit::EditBox::contentChanged, this,
             [statusControls] { reading::RefreshStatus(statusControls); });
     connect(朗读, &QPushButton::clicked, this, [this, readingControls, &speech] {
-        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile());
+        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile(), this);
     });
     connect(停止, &QPushButton::clicked, this,
             [readingControls, &speech] { reading::StopReading(readingControls, speech); });
@@ -107,6 +108,21 @@ void MainWindow::BindEvents() {
             [this] { files::OpenDiscTray(*services_.discDrive); });
     connect(按钮5, &QPushButton::clicked, this,
             [this] { files::CloseDiscTray(*services_.discDrive); });
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == speech::SpeechEvent::kType) {
+        SpeechEventArrived(static_cast<const speech::SpeechEvent&>(*event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MainWindow::SpeechEventArrived(const speech::SpeechEvent& event) {
+    if (event.eventId() == speech::kSpeechFailed) {
+        reading::SpeechFailed({*文本, *助手, *朗读, *停止, *标签1}, services_.dialogs,
+                              event.reason());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

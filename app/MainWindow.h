@@ -16,7 +16,8 @@
 
 namespace speech {
 class ETextToSpeech;
-}
+class SpeechEvent;
+} // namespace speech
 namespace toolkit {
 class Dialogs;
 class DiscDrive;
@@ -65,6 +66,8 @@ public:
     LoadResult Load();
 
 protected:
+    // Speech events of the reading arrive here (the window is the speech object's event target).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +77,7 @@ private:
     void CreateComponents();
     void SetTabOrder();
     void BindEvents();
+    void SpeechEventArrived(const speech::SpeechEvent& event);
     void CentreOnScreen();
     void ReportFirstFrame();
     // "De-rur.ini" and "encounter/qmt.ini" in the settings folder.

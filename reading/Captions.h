@@ -13,6 +13,10 @@ inline const QString kReadyCaption = QStringLiteral("点击 开始朗读 即可�
 inline const QString kReadingCaption = QStringLiteral("正在朗读中……");
 // Reading stopped by the user.
 inline const QString kStoppedCaption = QStringLiteral("朗读已终止！");
+// Speaking could not start.
+inline const QString kNotStartedCaption = QStringLiteral("朗读未能开始！");
+// Speech broke off midway (the sound server went away or stopped answering).
+inline const QString kBrokenOffCaption = QStringLiteral("朗读已中断！");
 // Followed by the offset of the speed slider from its centre.
 inline const QString kSpeedCaptionPrefix = QStringLiteral("朗读速度：");
 // The speed slider at its centre.

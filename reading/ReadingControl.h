@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace toolkit {
 class Button;
 class ComboBox;
@@ -16,7 +18,8 @@ class Label;
 
 namespace speech {
 class ETextToSpeech;
-}
+enum class SpeechError;
+} // namespace speech
 
 namespace reading {
 
@@ -29,6 +32,12 @@ inline const QString kEmptyTextMessage = QStringLiteral("请输入需要朗读�
 inline const QString kEmptyTextTitle = QStringLiteral("QMt");
 // Shown with the default message title.
 inline const QString kNoVoiceMessage = QStringLiteral("请选择朗读助手");
+// Followed by the reason (SpeechFailureReason) and "。", with the default message title.
+inline const QString kCannotStartMessage = QStringLiteral("无法开始朗读：");
+inline const QString kBrokenOffMessage = QStringLiteral("朗读已中断：");
+
+// Why speech failed, in the words the window shows.
+QString SpeechFailureReason(speech::SpeechError reason);
 
 // The components the two handlers work on.
 struct ReadingControls {
@@ -42,9 +51,18 @@ struct ReadingControls {
 // Click of 朗读. Asks for text when the box is empty (and stores the empty text), asks for a voice
 // when none is chosen (and stores nothing), otherwise selects the chosen voice, starts speaking
 // greeting + text + closing in the background, enters the reading state and stores the text in
-// `savedTextFile`. Failures of the speech object are not reported; the state switches anyway.
+// `savedTextFile`. Speech events go to `eventTarget` (when given), which passes the failure event
+// on to SpeechFailed. When speaking cannot start, the state stays idle with the caption
+// "朗读未能开始！", the text is stored all the same, and a message names the reason.
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
-                  toolkit::Dialogs& dialogs, const QString& savedTextFile);
+                  toolkit::Dialogs& dialogs, const QString& savedTextFile,
+                  QObject* eventTarget = nullptr);
+
+// The speech object's failure event (speech that could not start on the sound server or broke off
+// midway): while reading, returns to the idle state with the caption "朗读已中断！" and a message
+// that names the reason. When reading has already been stopped, nothing happens.
+void SpeechFailed(const ReadingControls& controls, toolkit::Dialogs& dialogs,
+                  speech::SpeechError reason);
 
 // Click of 停止. Stops the speech and returns to the idle state with the caption "朗读已终止！".
 void StopReading(const ReadingControls& controls, speech::ETextToSpeech& speech);

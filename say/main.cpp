@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -21,6 +22,7 @@ enum ExitStatus {
     kNoSoundServer = 4,
     kWaveFileFailed = 5,
     kNoSpeechEngine = 6,
+    kSpeechBrokeOff = 7,
 };
 
 void Print(FILE* stream, const QString& line) {
@@ -33,9 +35,110 @@ int Fail(int status, const QString& message) {
     return status;
 }
 
-// The speech service's own log lines, in the same form as the program's messages.
+// The speech service's own log lines, in the same form as the program's messages. While speech is
+// under way they are held (they may come from the speech threads): a failure is told in one line
+// that names the reason, and after a success the held lines are printed as they came.
+struct HeldLog {
+    std::mutex mutex;
+    bool holding = false;
+    QStringList lines;
+};
+HeldLog heldLog;
+
 void LogMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    Print(stderr, QStringLiteral("lirvane-say: ") + message);
+    const QString line = QStringLiteral("lirvane-say: ") + message;
+    {
+        const std::lock_guard lock(heldLog.mutex);
+        if (heldLog.holding) {
+            heldLog.lines.append(line);
+            return;
+        }
+    }
+    Print(stderr, line);
+}
+
+void HoldLog() {
+    const std::lock_guard lock(heldLog.mutex);
+    heldLog.holding = true;
+}
+
+// Ends holding the log lines; prints them when asked to.
+void ReleaseLog(bool print) {
+    QStringList lines;
+    {
+        const std::lock_guard lock(heldLog.mutex);
+        heldLog.holding = false;
+        lines.swap(heldLog.lines);
+    }
+    if (!print) {
+        return;
+    }
+    for (const QString& line : std::as_const(lines)) {
+        Print(stderr, line);
+    }
+}
+
+QString Describe(speech::SpeechError reason) {
+    using speech::SpeechError;
+    switch (reason) {
+    case SpeechError::NoSoundServer:
+        return QStringLiteral("no sound server is running");
+    case SpeechError::SoundServerNotAnswering:
+        return QStringLiteral("the sound server does not answer");
+    case SpeechError::SoundServerLost:
+        return QStringLiteral("the sound server went away");
+    case SpeechError::NotCreated:
+        return QStringLiteral("the speech engine espeak-ng cannot start");
+    case SpeechError::NoSuchVoice:
+        return QStringLiteral("the voice cannot be loaded");
+    case SpeechError::UnreadableTextFile:
+        return QStringLiteral("the text file cannot be read");
+    case SpeechError::FileNotWritable:
+        return QStringLiteral("the wave file cannot be written");
+    case SpeechError::InvalidArgument:
+    case SpeechError::None:
+        break;
+    }
+    return QStringLiteral("the speech service refused it");
+}
+
+// Receives the speech events of lirvane-say's one request and keeps why it failed, if it did.
+class SpeechOutcome : public QObject {
+public:
+    std::optional<speech::SpeechError> failure;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != speech::SpeechEvent::kType) {
+            return QObject::event(event);
+        }
+        const auto* speechEvent = static_cast<const speech::SpeechEvent*>(event);
+        if (speechEvent->eventId() == speech::kSpeechFailed) {
+            failure = speechEvent->reason();
+        }
+        return true;
+    }
+};
+
+// Speaks aloud and waits until the speech has been heard; one line and a non-zero status when it
+// cannot start or breaks off.
+int SpeakAloud(speech::ETextToSpeech& tts, const QString& text) {
+    SpeechOutcome outcome;
+    HoldLog();
+    const bool accepted = tts.Speak(0, text, -1, &outcome);
+    QCoreApplication::sendPostedEvents(); // the speech events of the wait
+    if (!accepted) {
+        ReleaseLog(false);
+        return Fail(kNoSoundServer,
+                    QStringLiteral("cannot speak aloud: ") + Describe(tts.LastError()));
+    }
+    if (outcome.failure) {
+        ReleaseLog(false);
+        return Fail(kSpeechBrokeOff,
+                    QStringLiteral("the speech broke off: ") + Describe(*outcome.failure));
+    }
+    ReleaseLog(true);
+    return kDone;
 }
 
 std::optional<QString> ReadText(const QString& path) {
@@ -101,8 +204,5 @@ int main(int argc, char* argv[]) {
         }
         return kDone;
     }
-    if (!tts.Speak(0, text, -1)) {
-        return Fail(kNoSoundServer, QStringLiteral("cannot speak aloud without a sound server"));
-    }
-    return kDone;
+    return SpeakAloud(tts, text);
 }

@@ -31,10 +31,26 @@ enum SpeakFlag : unsigned {
     kSpeakIsXml = 8,            // the text is speech markup
 };
 
+// Why a command failed, or why speech broke off.
+enum class SpeechError {
+    None,
+    NotCreated,              // the speech engine cannot start: there is no voice to command
+    InvalidArgument,         // a speak mode or a rate out of range
+    NoSuchVoice,             // no voice has the description asked for
+    UnreadableTextFile,      // the text file to be spoken cannot be read
+    NoSoundServer,           // no sound server runs, or it refused the connection
+    SoundServerNotAnswering, // a sound server took the connection but does not answer
+    SoundServerLost,         // the sound server went away while speaking
+    FileNotWritable,         // the wave file cannot be created or written to its end
+};
+
 // Speech event ids delivered to Voice's event handler.
 enum SpeechEventId : int {
     kStreamStart = 1,
     kStreamEnd = 2,
+    // The speech of an asynchronous request could not start on its output or broke off midway;
+    // it comes in place of the stream end, with the reason. The rest of the request is dropped.
+    kSpeechFailed = 3,
 };
 
 struct AudioFormat {
@@ -64,8 +80,12 @@ public:
     // Speaks with the token's voice from now on.
     virtual bool setVoice(const QString& tokenId) = 0;
     // `text` absent: nothing to speak (used with kSpeakPurgeBeforeSpeak to stop).
-    // With kSpeakAsync returns at once; without it returns when the text is rendered.
+    // With kSpeakAsync returns at once; without it returns when the text is rendered. False, with
+    // the reason in lastError(), when the request cannot be taken (the output cannot take speech
+    // now, the text file cannot be read); a request taken that fails later raises kSpeechFailed.
     virtual bool speak(const std::optional<QString>& text, unsigned flags) = 0;
+    // Why the last speak call on this voice returned false; None after one that returned true.
+    virtual SpeechError lastError() const = 0;
     // Blocks until speaking ends or `milliseconds` pass; negative waits without limit.
     virtual void waitUntilDone(int milliseconds) = 0;
     // -10..10, 0 is the normal rate.
@@ -79,8 +99,10 @@ public:
     // Later speech goes to `stream`.
     virtual bool setOutput(std::shared_ptr<OutputStream> stream) = 0;
 
-    // Called with a SpeechEventId on the thread that created the voice, from its event loop.
-    virtual void setEventHandler(std::function<void(int eventId)> handler) = 0;
+    // Called with a SpeechEventId on the thread that created the voice, from its event loop; the
+    // reason is None except for kSpeechFailed.
+    using EventHandler = std::function<void(int eventId, SpeechError reason)>;
+    virtual void setEventHandler(EventHandler handler) = 0;
 };
 
 class SpeechService {

@@ -81,12 +81,12 @@ void ETextToSpeech::Create() {
     state_ = std::make_unique<State>();
     state_->voice = std::move(voice);
     std::weak_ptr<QPointer<QObject>> target = state_->eventTarget;
-    state_->voice->setEventHandler([target](int eventId) {
+    state_->voice->setEventHandler([target](int eventId, SpeechError reason) {
         const std::shared_ptr<QPointer<QObject>> held = target.lock();
         if (!held || held->isNull()) {
             return;
         }
-        SpeechEvent event(eventId);
+        SpeechEvent event(eventId, reason);
         QCoreApplication::sendEvent(held->data(), &event);
     });
     DefaultVoiceRule();
@@ -115,8 +115,13 @@ bool ETextToSpeech::IsCreated() const {
     return state_ && state_->voice;
 }
 
+bool ETextToSpeech::Report(SpeechError error) {
+    lastError_ = error;
+    return error == SpeechError::None;
+}
+
 QStringList ETextToSpeech::ListVoices() {
-    if (!IsCreated()) {
+    if (!Report(IsCreated() ? SpeechError::None : SpeechError::NotCreated)) {
         return {};
     }
     const std::optional<std::vector<VoiceToken>> tokens = service_.voiceTokens();
@@ -134,19 +139,20 @@ QStringList ETextToSpeech::ListVoices() {
 
 bool ETextToSpeech::SelectVoice(const QString& description) {
     if (!IsCreated()) {
-        return false;
+        return Report(SpeechError::NotCreated);
     }
     const std::optional<std::vector<VoiceToken>> tokens = service_.voiceTokens();
     if (!tokens) {
-        return false;
+        return Report(SpeechError::NoSuchVoice);
     }
     const QString languageKey = LanguageKey();
     for (const VoiceToken& token : *tokens) {
         if (VoiceDescription(token, languageKey) == description) {
-            return state_->voice->setVoice(token.id);
+            return Report(state_->voice->setVoice(token.id) ? SpeechError::None
+                                                            : SpeechError::NoSuchVoice);
         }
     }
-    return false;
+    return Report(SpeechError::NoSuchVoice);
 }
 
 void ETextToSpeech::DefaultVoiceRule() {
@@ -168,63 +174,75 @@ void ETextToSpeech::DefaultVoiceRule() {
 }
 
 bool ETextToSpeech::SetRate(int rate) {
-    if (!IsCreated() || rate < kSlowestRate || rate > kFastestRate) {
-        return false;
+    if (!IsCreated()) {
+        return Report(SpeechError::NotCreated);
     }
-    return state_->voice->setRate(rate);
+    if (rate < kSlowestRate || rate > kFastestRate || !state_->voice->setRate(rate)) {
+        return Report(SpeechError::InvalidArgument);
+    }
+    return Report(SpeechError::None);
 }
 
 bool ETextToSpeech::Speak(int mode, const QString& text, int waitMilliseconds,
                           QObject* eventTarget) {
-    if (!IsCreated() || !IsSpeakMode(mode)) {
-        return false;
+    if (!IsCreated()) {
+        return Report(SpeechError::NotCreated);
+    }
+    if (!IsSpeakMode(mode)) {
+        return Report(SpeechError::InvalidArgument);
     }
     if (eventTarget) {
         *state_->eventTarget = eventTarget;
     }
-    bool accepted = true;
-    if (mode != kSpeakNothingMode) {
-        accepted = state_->voice->speak(text, kSpeakAsync | ModeFlags(mode));
+    SpeechError error = SpeechError::None;
+    if (mode != kSpeakNothingMode && !state_->voice->speak(text, kSpeakAsync | ModeFlags(mode))) {
+        error = state_->voice->lastError();
     }
     if (waitMilliseconds != 0) {
         state_->voice->waitUntilDone(waitMilliseconds < 0 ? -1 : waitMilliseconds);
     }
-    return accepted;
+    return Report(error);
 }
 
 bool ETextToSpeech::Stop() {
     if (!IsCreated()) {
-        return false;
+        return Report(SpeechError::NotCreated);
     }
-    return state_->voice->speak(std::nullopt, kSpeakPurgeBeforeSpeak);
+    if (!state_->voice->speak(std::nullopt, kSpeakPurgeBeforeSpeak)) {
+        return Report(state_->voice->lastError());
+    }
+    return Report(SpeechError::None);
 }
 
 bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName) {
-    if (!IsCreated() || !IsSpeakMode(mode)) {
-        return false;
+    if (!IsCreated()) {
+        return Report(SpeechError::NotCreated);
+    }
+    if (!IsSpeakMode(mode)) {
+        return Report(SpeechError::InvalidArgument);
     }
     Voice& voice = *state_->voice;
     const std::shared_ptr<OutputStream> previous = voice.outputStream();
     if (!previous) {
-        return false;
+        return Report(SpeechError::FileNotWritable);
     }
     std::shared_ptr<OutputStream> file = voice.bindWaveFile(fileName, previous->format());
     if (!file) {
-        return false;
+        return Report(SpeechError::FileNotWritable);
     }
     // Without the file as output the text would be read aloud, blocking, instead of rendered.
     if (!voice.setOutput(file)) {
-        return false;
+        return Report(SpeechError::FileNotWritable);
     }
     if (mode != kSpeakNothingMode) {
         voice.speak(text, ModeFlags(mode));
     }
     if (!voice.setOutput(previous)) {
         // The voice still holds the file; it is completed when the voice lets it go.
-        return false;
+        return Report(SpeechError::FileNotWritable);
     }
     // Only a file written to its end counts: a full disk fails the rendering.
-    return file->complete();
+    return Report(file->complete() ? SpeechError::None : SpeechError::FileNotWritable);
 }
 
 } // namespace speech

@@ -16,15 +16,19 @@ class QObject;
 
 namespace speech {
 
-// Sent synchronously to the event target for every speech event; eventId() is a SpeechEventId.
+// Sent synchronously to the event target for every speech event; eventId() is a SpeechEventId,
+// reason() says why speech failed (kSpeechFailed) and is None for the other events.
 class SpeechEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x75);
-    explicit SpeechEvent(int eventId) : QEvent(kType), eventId_(eventId) {}
+    explicit SpeechEvent(int eventId, SpeechError reason = SpeechError::None)
+        : QEvent(kType), eventId_(eventId), reason_(reason) {}
     int eventId() const { return eventId_; }
+    SpeechError reason() const { return reason_; }
 
 private:
     int eventId_;
+    SpeechError reason_;
 };
 
 // The user-interface language as a Windows language id (zh_CN 0x0804, en_US 0x0409).
@@ -62,13 +66,20 @@ public:
     // full disk). The voice speaks to its previous output again afterwards.
     bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName);
 
+    // Why the last command failed; None when it succeeded. A Speak that was accepted and fails
+    // later is reported to the event target instead (kSpeechFailed).
+    SpeechError LastError() const { return lastError_; }
+
 private:
     QString LanguageKey() const;
+    // Records the outcome of a command and returns whether it succeeded.
+    bool Report(SpeechError error);
 
     struct State;
     SpeechService& service_;
     quint16 (*languageId_)();
     std::unique_ptr<State> state_;
+    SpeechError lastError_ = SpeechError::None;
 };
 
 } // namespace speech

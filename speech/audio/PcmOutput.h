@@ -27,6 +27,8 @@ public:
     virtual void end(const StopCheck& stopped) = 0;
     // Drops what has not been heard yet and wakes a waiting write or end; any thread.
     virtual void interrupt() {}
+    // Why the last prepare, begin or write that failed (not by a stop) failed; any thread.
+    virtual SpeechError failure() const = 0;
 };
 
 } // namespace speech

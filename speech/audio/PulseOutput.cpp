@@ -12,6 +12,9 @@
 
 #include <QDebug>
 
+#include <csignal>
+#include <ctime>
+
 #include <algorithm>
 
 namespace speech {
@@ -19,8 +22,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// A server that takes the connection but does not answer (stopped, or frozen) fails speaking
+// within these two: half a second to connect, a second to open a stream.
 constexpr milliseconds kConnectTimeout{500};
-constexpr milliseconds kStreamTimeout{2000};
+constexpr milliseconds kStreamTimeout{1000};
 // How long the server may take no sound, its sink not suspended, before the stream counts as
 // broken.
 constexpr milliseconds kStallTimeout{3000};
@@ -37,6 +42,35 @@ void OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user
     timer->expired = true;
     pa_threaded_mainloop_signal(timer->loop, 0);
 }
+
+// The client library maps a shared-memory pool of 64 MiB for each connection. Under a smaller
+// file-size limit that mapping raises SIGXFSZ, which ends the process; with the signal blocked it
+// fails instead, and the library falls back to private memory. While this lives, the calling
+// thread blocks the signal (threads it starts meanwhile keep it blocked); a signal raised
+// meanwhile is taken off the thread before its mask is restored.
+class FileSizeSignalBlocked {
+public:
+    FileSizeSignalBlocked() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+    }
+    ~FileSizeSignalBlocked() {
+        if (sigismember(&previous_, SIGXFSZ) == 1) {
+            return;
+        }
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&signal_, nullptr, &noWait) == SIGXFSZ) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalBlocked(const FileSizeSignalBlocked&) = delete;
+    FileSizeSignalBlocked& operator=(const FileSizeSignalBlocked&) = delete;
+
+private:
+    sigset_t signal_;
+    sigset_t previous_;
+};
 
 void Release(pa_operation* operation) {
     if (operation != nullptr) {
@@ -79,11 +113,14 @@ PulseOutput::~PulseOutput() {
 
 bool PulseOutput::prepare() {
     if (loop_ == nullptr) {
+        failure_ = SpeechError::NoSoundServer;
         qWarning("Cannot talk to the sound server: out of memory");
         return false;
     }
+    const FileSizeSignalBlocked poolMayFail;
     if (!loopRunning_) {
         if (pa_threaded_mainloop_start(loop_) < 0) {
+            failure_ = SpeechError::NoSoundServer;
             qWarning("Cannot talk to the sound server: no thread for it");
             return false;
         }
@@ -96,6 +133,7 @@ bool PulseOutput::prepare() {
     dropContextLocked();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName_.constData());
     if (context_ == nullptr) {
+        failure_ = SpeechError::NoSoundServer;
         qWarning("Cannot talk to the sound server: out of memory");
         return false;
     }
@@ -115,10 +153,10 @@ bool PulseOutput::prepare() {
     }
     const int error = pa_context_errno(context_);
     if (settled || error != PA_OK) {
+        failure_ = SpeechError::NoSoundServer;
         qWarning("No sound server: %s", pa_strerror(error));
     } else {
-        qWarning("No sound server: it did not answer within %lld ms",
-                 static_cast<long long>(kConnectTimeout.count()));
+        reportNotAnswering("to the connection", kConnectTimeout);
     }
     dropContextLocked();
     return false;
@@ -159,7 +197,13 @@ bool PulseOutput::begin(const StopCheck& stopped) {
         },
         kStreamTimeout);
     if (!streamUsable()) {
-        if (!stopped()) {
+        const bool unanswered =
+            contextReady() && pa_stream_get_state(stream_) == PA_STREAM_CREATING;
+        if (stopped()) {
+            // A stop is no failure.
+        } else if (unanswered) {
+            reportNotAnswering("when asked for a stream", kStreamTimeout);
+        } else {
             reportLostLocked();
         }
         closeStreamLocked();
@@ -196,6 +240,7 @@ bool PulseOutput::write(const qint16* samples, qsizetype count, const StopCheck&
             // A suspended sink takes sound again when it resumes; any other stall is a server
             // that stopped working.
             if (!moved && pa_stream_is_suspended(stream_) != 1) {
+                failure_ = SpeechError::SoundServerNotAnswering;
                 qWarning("The sound server stopped taking sound");
                 return false;
             }
@@ -288,7 +333,14 @@ void PulseOutput::closeStreamLocked() {
     stream_ = nullptr;
 }
 
+void PulseOutput::reportNotAnswering(const char* when, milliseconds waited) {
+    failure_ = SpeechError::SoundServerNotAnswering;
+    qWarning("The sound server does not answer: no reply %s within %lld ms", when,
+             static_cast<long long>(waited.count()));
+}
+
 void PulseOutput::reportLostLocked() {
+    failure_ = SpeechError::SoundServerLost;
     if (lostReported_) {
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 
 struct pa_context;
@@ -28,10 +29,12 @@ public:
     bool paced() const override { return true; }
     // Connects to the server if not connected; gives up after half a second.
     bool prepare() override;
+    // Gives up when the server has not opened the stream within a second.
     bool begin(const StopCheck& stopped) override;
     bool write(const qint16* samples, qsizetype count, const StopCheck& stopped) override;
     void end(const StopCheck& stopped) override;
     void interrupt() override;
+    SpeechError failure() const override { return failure_.load(); }
 
 private:
     class Lock;
@@ -41,6 +44,7 @@ private:
     void dropContextLocked();
     void closeStreamLocked();
     void reportLostLocked();
+    void reportNotAnswering(const char* when, std::chrono::milliseconds waited);
 
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamEvent(pa_stream* stream, void* self);
@@ -55,6 +59,7 @@ private:
     pa_stream* stream_ = nullptr;
     bool drained_ = false;
     bool lostReported_ = false;
+    std::atomic<SpeechError> failure_{SpeechError::None};
 };
 
 } // namespace speech

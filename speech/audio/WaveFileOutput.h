@@ -23,6 +23,7 @@ public:
     bool begin(const StopCheck&) override { return true; }
     bool write(const qint16* samples, qsizetype count, const StopCheck& stopped) override;
     void end(const StopCheck&) override {}
+    SpeechError failure() const override { return SpeechError::FileNotWritable; }
     // Later writes fail.
     bool complete() override;
 

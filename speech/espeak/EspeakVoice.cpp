@@ -87,6 +87,7 @@ bool EspeakVoice::setVoice(const QString& tokenId) {
 }
 
 bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
+    lastError_ = SpeechError::None;
     if (flags & kSpeakPurgeBeforeSpeak) {
         purge();
     }
@@ -94,15 +95,26 @@ bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
         return true;
     }
     std::optional<Request> request = makeRequest(*text, flags);
-    if (!request || !request->output->prepare()) {
-        return false;
+    if (!request) {
+        return failSpeak(SpeechError::UnreadableTextFile);
+    }
+    if (!request->output->prepare()) {
+        return failSpeak(request->output->failure());
     }
     const bool wait = (flags & kSpeakAsync) == 0;
     if (wait && !request->output->paced()) {
-        return renderNow(*request) != Outcome::OutputFailed;
+        if (renderNow(*request) == Outcome::OutputFailed) {
+            return failSpeak(request->output->failure());
+        }
+        return true;
     }
     enqueue(std::move(*request), wait);
     return true;
+}
+
+bool EspeakVoice::failSpeak(SpeechError reason) {
+    lastError_ = reason;
+    return false;
 }
 
 std::optional<EspeakVoice::Request> EspeakVoice::makeRequest(const QString& text, unsigned flags) {
@@ -129,7 +141,7 @@ EspeakVoice::Outcome EspeakVoice::renderNow(const Request& request) {
         const std::lock_guard lock(mutex_);
         ++running_;
     }
-    const Outcome outcome = render(request);
+    const Outcome outcome = render(request, false);
     {
         const std::lock_guard lock(mutex_);
         --running_;
@@ -190,7 +202,7 @@ bool EspeakVoice::setOutput(std::shared_ptr<OutputStream> stream) {
     return true;
 }
 
-void EspeakVoice::setEventHandler(std::function<void(int eventId)> handler) {
+void EspeakVoice::setEventHandler(EventHandler handler) {
     const std::lock_guard lock(mutex_);
     eventHandler_ = std::move(handler);
 }
@@ -223,7 +235,7 @@ void EspeakVoice::runQueue() {
         ++running_;
         lock.unlock();
 
-        const Outcome outcome = render(request);
+        const Outcome outcome = render(request, true);
 
         lock.lock();
         if (outcome == Outcome::OutputFailed) {
@@ -237,7 +249,7 @@ void EspeakVoice::runQueue() {
     }
 }
 
-EspeakVoice::Outcome EspeakVoice::render(const Request& request) {
+EspeakVoice::Outcome EspeakVoice::render(const Request& request, bool queued) {
     const quint64 generation = request.generation;
     const PcmOutput::StopCheck stopped = [this, generation] {
         return generation_.load() != generation;
@@ -246,12 +258,22 @@ EspeakVoice::Outcome EspeakVoice::render(const Request& request) {
         return Outcome::Stopped;
     }
     if (!request.output->begin(stopped)) {
-        return stopped() ? Outcome::Stopped : Outcome::OutputFailed;
+        if (stopped()) {
+            return Outcome::Stopped;
+        }
+        if (queued) {
+            post(kSpeechFailed, request.output->failure());
+        }
+        return Outcome::OutputFailed;
     }
     post(kStreamStart);
     const Outcome outcome = synthesizeText(request, stopped);
     request.output->end(stopped);
-    post(kStreamEnd);
+    if (queued && outcome == Outcome::OutputFailed) {
+        post(kSpeechFailed, request.output->failure());
+    } else {
+        post(kStreamEnd);
+    }
     return outcome;
 }
 
@@ -306,17 +328,17 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
     return Outcome::Done;
 }
 
-void EspeakVoice::post(int eventId) {
+void EspeakVoice::post(int eventId, SpeechError reason) {
     QMetaObject::invokeMethod(
         eventContext_.get(),
-        [this, eventId] {
-            std::function<void(int)> handler;
+        [this, eventId, reason] {
+            EventHandler handler;
             {
                 const std::lock_guard lock(mutex_);
                 handler = eventHandler_;
             }
             if (handler) {
-                handler(eventId);
+                handler(eventId, reason);
             }
         },
         Qt::QueuedConnection);

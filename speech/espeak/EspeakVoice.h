@@ -38,6 +38,7 @@ public:
     // request into a wave file runs at once on the calling thread, ahead of speech under way,
     // which pauses meanwhile; a synchronous request to the sound server waits its turn.
     bool speak(const std::optional<QString>& text, unsigned flags) override;
+    SpeechError lastError() const override { return lastError_; }
     void waitUntilDone(int milliseconds) override;
     bool setRate(int rate) override;
     std::shared_ptr<OutputStream> outputStream() override;
@@ -45,7 +46,7 @@ public:
     std::shared_ptr<OutputStream> bindWaveFile(const QString& path,
                                                const AudioFormat& format) override;
     bool setOutput(std::shared_ptr<OutputStream> stream) override;
-    void setEventHandler(std::function<void(int eventId)> handler) override;
+    void setEventHandler(EventHandler handler) override;
 
 private:
     struct Request {
@@ -59,28 +60,32 @@ private:
     enum class Outcome { Done, Stopped, OutputFailed };
 
     std::optional<Request> makeRequest(const QString& text, unsigned flags);
+    bool failSpeak(SpeechError reason);
     // Renders on the calling thread.
     Outcome renderNow(const Request& request);
     // Hands the request to the voice's thread; with `wait`, returns when it has been spoken.
     void enqueue(Request request, bool wait);
     void purge();
     void runQueue();
-    Outcome render(const Request& request);
+    // Raises the stream events; a queued request that fails raises kSpeechFailed in place of the
+    // stream end.
+    Outcome render(const Request& request, bool queued);
     Outcome synthesizeText(const Request& request, const PcmOutput::StopCheck& stopped);
-    void post(int eventId);
+    void post(int eventId, SpeechError reason = SpeechError::None);
 
     Synthesizer& engine_;
     const std::vector<CatalogueVoice> voices_;
     const TextFileDecoder decodeTextFile_;
     std::unique_ptr<QObject> eventContext_; // lives on the creating thread; events go through it
     std::atomic<int> rate_{0};
-    std::atomic<quint64> generation_{0}; // raised by every purge
+    std::atomic<quint64> generation_{0};        // raised by every purge
+    SpeechError lastError_ = SpeechError::None; // of the last speak call
 
     std::mutex mutex_;
     std::condition_variable changed_;
     CatalogueVoice voice_;
     std::shared_ptr<PcmOutput> output_;
-    std::function<void(int)> eventHandler_;
+    EventHandler eventHandler_;
     std::deque<Request> queue_;
     std::shared_ptr<PcmOutput> speaking_; // output of the queued request under way
     int running_ = 0;                     // requests being rendered

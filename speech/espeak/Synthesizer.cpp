@@ -1,9 +1,24 @@
 // espeak-ng in synchronous retrieval mode behind one lock with two kinds of turn.
 #include "speech/espeak/Synthesizer.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <QDebug>
+
+#include <array>
+
+// espeak-ng 1.51 opens a sound device through its audio library (pcaudiolib) in every output mode,
+// even where the mode leaves audio out. Opening it connects to the sound server and waits without
+// limit for a server that takes the connection but does not answer (a stopped PulseAudio), and it
+// makes the server's 64 MiB shared-memory file. This engine never plays through that device, so
+// the program defines the library's device factory itself, offering no device: the dynamic linker
+// binds espeak-ng's call to this definition ahead of the library's. An espeak-ng that honours the
+// output mode does not call it at all.
+struct audio_object;
+extern "C" audio_object* create_audio_device_object(const char*, const char*, const char*) {
+    return nullptr;
+}
 
 namespace speech {
 namespace {
@@ -25,6 +40,30 @@ int OnEngineSamples(short* samples, int count, espeak_EVENT*) {
     return 0;
 }
 
+QByteArray StatusMessage(espeak_ng_STATUS status) {
+    std::array<char, 512> message{};
+    espeak_ng_GetStatusCodeMessage(status, message.data(), message.size());
+    return QByteArray(message.data());
+}
+
+// The engine's data and its output in synchronous retrieval mode, without a sound device; the
+// sample rate, or 0 (logged) when the engine cannot start.
+int StartEngine() {
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    espeak_ng_ClearErrorContext(&context);
+    if (status == ENS_OK) {
+        status =
+            espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kBufferMilliseconds, nullptr);
+    }
+    if (status != ENS_OK) {
+        qWarning("Cannot start the speech engine espeak-ng: %s", StatusMessage(status).constData());
+        return 0;
+    }
+    return espeak_ng_GetSampleRate();
+}
+
 QStringList ListInstalledVoices() {
     QStringList identifiers;
     const espeak_VOICE** voices = espeak_ListVoices(nullptr);
@@ -40,10 +79,8 @@ Synthesizer* Synthesizer::Instance() {
     // Started once and kept for the whole run: voices may still be ending while static objects
     // are destroyed, and espeak-ng cannot be restarted anyway.
     static Synthesizer* const engine = []() -> Synthesizer* {
-        const int sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kBufferMilliseconds,
-                                                 nullptr, espeakINITIALIZE_DONT_EXIT);
+        const int sampleRate = StartEngine();
         if (sampleRate <= 0) {
-            qWarning("Cannot start the speech engine espeak-ng: its data is missing");
             return nullptr;
         }
         espeak_SetSynthCallback(OnEngineSamples);

@@ -47,6 +47,8 @@ private slots:
     void withoutSettingsFileTheSliderRestsAtZero();
     void secondCopyEndsBeforeShowingAnything();
     void readingHandlersAreBound();
+    void speechFailuresAreShown_data();
+    void speechFailuresAreShown();
     void savedTextHandlersAreBound();
     void speedHandlerIsBound();
     void closeRequestFadesOutAndDestroysTheWindow();
@@ -195,6 +197,68 @@ void StartupSequenceTest::readingHandlersAreBound() {
     // The content-changed event runs the status rules.
     fixture.form.文本->setContent(QStringLiteral("再读一次"));
     QCOMPARE(fixture.form.标签1->caption(), reading::kReadyCaption);
+}
+
+Q_DECLARE_METATYPE(speech::SpeechError)
+
+// Speaking that cannot start, or that breaks off mid-text (reported by the speech object's event to
+// the window), shows one message naming the reason and leaves the window ready to start again; the
+// text is kept all the same.
+void StartupSequenceTest::speechFailuresAreShown_data() {
+    QTest::addColumn<bool>("breaksOff"); // false: speaking cannot start
+    QTest::addColumn<speech::SpeechError>("reason");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no sound server") << false << speech::SpeechError::NoSoundServer
+                                     << reading::kCannotStartMessage << reading::kNotStartedCaption;
+    QTest::newRow("sound server does not answer")
+        << false << speech::SpeechError::SoundServerNotAnswering << reading::kCannotStartMessage
+        << reading::kNotStartedCaption;
+    QTest::newRow("sound server lost mid-text")
+        << true << speech::SpeechError::SoundServerLost << reading::kBrokenOffMessage
+        << reading::kBrokenOffCaption;
+    QTest::newRow("sound server stalls mid-text")
+        << true << speech::SpeechError::SoundServerNotAnswering << reading::kBrokenOffMessage
+        << reading::kBrokenOffCaption;
+}
+
+void StartupSequenceTest::speechFailuresAreShown() {
+    QFETCH(bool, breaksOff);
+    QFETCH(speech::SpeechError, reason);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+    AppFixture fixture;
+    fixture.service.speakingMilliseconds = 100;
+    if (breaksOff) {
+        fixture.service.speechBreaksOff = reason;
+    } else {
+        fixture.service.speakFails = true;
+        fixture.service.speakError = reason;
+    }
+    app::MainWindow& window = fixture.MakeWindow();
+    window.Load();
+    const testing::FormComponents& form = fixture.form;
+
+    QTest::mouseClick(form.朗读, Qt::LeftButton);
+    QTRY_COMPARE(fixture.dialogs.messages.size(), 1);
+    const QString text = fixture.dialogs.messages[0].text;
+    QVERIFY2(text.startsWith(message) && text.contains(reading::SpeechFailureReason(reason)),
+             qPrintable(text));
+    QVERIFY(form.朗读->isEnabled());
+    QVERIFY(!form.停止->isEnabled());
+    QCOMPARE(form.标签1->caption(), caption);
+    QCOMPARE(files::DecodeSavedText(toolkit::GetProfileStringWhole(files::kSavedTextSection,
+                                                                   files::kSavedTextKey, QString(),
+                                                                   fixture.SavedTextFile())),
+             app::WelcomeText());
+
+    // One message only, and the next start is taken.
+    QTest::qWait(300);
+    QCOMPARE(fixture.dialogs.messages.size(), 1);
+    fixture.service.speakFails = false;
+    fixture.service.speechBreaksOff.reset();
+    QTest::mouseClick(form.朗读, Qt::LeftButton);
+    QCOMPARE(form.标签1->caption(), reading::kReadingCaption);
 }
 
 void StartupSequenceTest::savedTextHandlersAreBound() {

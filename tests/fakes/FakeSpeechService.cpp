@@ -35,6 +35,7 @@ QString FakeVoice::selectedVoice() const {
 
 bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
     speakCalls.push_back({text, flags, output_->name()});
+    lastError_ = service_.speakFails ? service_.speakError : speech::SpeechError::None;
     if (service_.speakFails) {
         return false;
     }
@@ -49,9 +50,15 @@ bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
     if (flags & speech::kSpeakAsync) {
         // Requests queue behind the speech under way.
         const qint64 start = std::max<qint64>(speakingUntil_.remainingTime(), 0);
-        speakingUntil_ = QDeadlineTimer(start + service_.speakingMilliseconds);
+        const std::optional<speech::SpeechError> breaksOff = service_.speechBreaksOff;
+        const qint64 lasting = service_.speakingMilliseconds / (breaksOff ? 2 : 1);
+        speakingUntil_ = QDeadlineTimer(start + lasting);
         scheduleEvent(speech::kStreamStart, start);
-        scheduleEvent(speech::kStreamEnd, start + service_.speakingMilliseconds);
+        if (breaksOff) {
+            scheduleEvent(speech::kSpeechFailed, start + lasting, *breaksOff);
+        } else {
+            scheduleEvent(speech::kStreamEnd, start + lasting);
+        }
     } else {
         // Rendered at once; the events arrive through the event loop afterwards.
         scheduleEvent(speech::kStreamStart, 0);
@@ -115,15 +122,15 @@ bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {
     return true;
 }
 
-void FakeVoice::setEventHandler(std::function<void(int eventId)> handler) {
+void FakeVoice::setEventHandler(EventHandler handler) {
     handler_ = std::move(handler);
 }
 
-void FakeVoice::emitEvent(int eventId) {
+void FakeVoice::emitEvent(int eventId, speech::SpeechError reason) {
     // A copy: the handler may destroy this voice (a target that recreates the speech object).
-    const std::function<void(int)> handler = handler_;
+    const EventHandler handler = handler_;
     if (handler) {
-        handler(eventId);
+        handler(eventId, reason);
     }
 }
 
@@ -142,9 +149,9 @@ int FakeVoice::purgeCount() const {
     }));
 }
 
-void FakeVoice::scheduleEvent(int eventId, qint64 inMilliseconds) {
+void FakeVoice::scheduleEvent(int eventId, qint64 inMilliseconds, speech::SpeechError reason) {
     QTimer::singleShot(std::chrono::milliseconds(inMilliseconds), timerContext_.get(),
-                       [this, eventId] { emitEvent(eventId); });
+                       [this, eventId, reason] { emitEvent(eventId, reason); });
 }
 
 std::unique_ptr<speech::Voice> FakeSpeechService::createVoice() {

@@ -54,16 +54,17 @@ public:
 
     bool setVoice(const QString& tokenId) override;
     bool speak(const std::optional<QString>& text, unsigned flags) override;
+    speech::SpeechError lastError() const override { return lastError_; }
     void waitUntilDone(int milliseconds) override;
     bool setRate(int rate) override;
     std::shared_ptr<speech::OutputStream> outputStream() override;
     std::shared_ptr<speech::OutputStream> bindWaveFile(const QString& path,
                                                        const speech::AudioFormat& format) override;
     bool setOutput(std::shared_ptr<speech::OutputStream> stream) override;
-    void setEventHandler(std::function<void(int eventId)> handler) override;
+    void setEventHandler(EventHandler handler) override;
 
     // Raises an event now, as the service would from its event loop.
-    void emitEvent(int eventId);
+    void emitEvent(int eventId, speech::SpeechError reason = speech::SpeechError::None);
 
     // What the voice was asked, in order.
     QStringList setVoiceCalls;
@@ -83,10 +84,12 @@ public:
     int purgeCount() const;         // speak calls with kSpeakPurgeBeforeSpeak and no text
 
 private:
-    void scheduleEvent(int eventId, qint64 inMilliseconds);
+    void scheduleEvent(int eventId, qint64 inMilliseconds,
+                       speech::SpeechError reason = speech::SpeechError::None);
 
     FakeSpeechService& service_;
-    std::function<void(int)> handler_;
+    EventHandler handler_;
+    speech::SpeechError lastError_ = speech::SpeechError::None;
     std::shared_ptr<FakeOutputStream> output_;
     int rate_ = 0;
     QDeadlineTimer speakingUntil_; // expired when not speaking
@@ -113,6 +116,10 @@ public:
     // Switches read by every voice at each call.
     int speakingMilliseconds = 200; // how long an asynchronous speak lasts
     bool speakFails = false;
+    speech::SpeechError speakError = speech::SpeechError::NoSoundServer; // why speak fails
+    // Asynchronous speech that starts and then breaks off halfway with this reason: a stream start,
+    // then kSpeechFailed in place of the stream end.
+    std::optional<speech::SpeechError> speechBreaksOff;
     bool setVoiceFails = false;
     bool setRateFails = false;
     bool bindFails = false;

@@ -14,12 +14,6 @@ using namespace integration;
 
 namespace {
 
-// Where the layout puts the controls the user clicks at the window's first size (window
-// coordinates).
-const QPoint k朗读(82, 432);
-const QPoint k停止(242, 432);
-const QPoint k速度(253, 399);
-
 // Loud enough to be speech, quiet enough to be silence (levels of 16-bit samples).
 constexpr double kSpeechLevel = 300;
 constexpr double kSilenceLevel = 30;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace integration {
+
+// Where the layout puts the controls the user clicks at the window's first size (window
+// coordinates).
+inline const QPoint k朗读(82, 432);
+inline const QPoint k停止(242, 432);
+inline const QPoint k速度(253, 399);
 
 // Why the machine cannot run these tests, or "" when it can. Once the X server is found, this
 // test keeps a connection to it open: an X server without clients resets itself, and refuses new

@@ -199,7 +199,7 @@ private slots:
         QCoreApplication::sendPostedEvents(); // events of earlier tests
         QList<int> events;
         QList<QThread*> threads;
-        voice->setEventHandler([&](int id) {
+        voice->setEventHandler([&](int id, speech::SpeechError) {
             events.append(id);
             threads.append(QThread::currentThread());
         });

@@ -6,6 +6,7 @@
 #include "WaveReader.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
+#include "support/PrivateSoundServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -52,81 +53,6 @@ std::optional<Clock::time_point> WaitForSound(const PulseRecorder& recorder,
     return std::nullopt;
 }
 
-// A private sound server that a test may stop and start again.
-class PrivateServer {
-public:
-    explicit PrivateServer(const QString& folder) : folder_(folder) {}
-    ~PrivateServer() { stop(); }
-
-    bool start(const QString& name) {
-        const QString socket = folder_ + "/" + name;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", folder_);
-        environment.insert("HOME", folder_);
-        process_.setProcessEnvironment(environment);
-        process_.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--system=no", "--disallow-exit",
-                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-                        "--load=module-null-sink sink_name=private rate=22050 channels=1",
-                        "--load=module-always-sink"});
-        if (!process_.waitForStarted(5000)) {
-            return false;
-        }
-        address_ = "unix:" + socket;
-        for (int i = 0; i < 100; ++i) {
-            QProcess info;
-            QProcessEnvironment withServer = QProcessEnvironment::systemEnvironment();
-            withServer.insert("PULSE_SERVER", address_);
-            info.setProcessEnvironment(withServer);
-            info.start("pactl", {"info"});
-            if (info.waitForFinished(2000) && info.exitCode() == 0) {
-                return true;
-            }
-            QTest::qWait(100);
-        }
-        return false;
-    }
-    void kill() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    void freeze(bool frozen) { ::kill(pid_t(process_.processId()), frozen ? SIGSTOP : SIGCONT); }
-    void stop() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(5000)) {
-                kill();
-            }
-        }
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QString folder_;
-    QProcess process_;
-    QString address_;
-};
-
-// Restores PULSE_SERVER and PULSE_SINK when the test ends. Another server has none of the test
-// server's sinks: there new streams go to its default sink.
-class ServerAddress {
-public:
-    ServerAddress() : savedServer_(qgetenv("PULSE_SERVER")), savedSink_(qgetenv("PULSE_SINK")) {}
-    ~ServerAddress() { set(QString::fromUtf8(savedServer_)); }
-    void set(const QString& address) {
-        qputenv("PULSE_SERVER", address.toUtf8());
-        if (address.toUtf8() == savedServer_ && !savedSink_.isEmpty()) {
-            qputenv("PULSE_SINK", savedSink_);
-        } else {
-            qunsetenv("PULSE_SINK");
-        }
-    }
-
-private:
-    QByteArray savedServer_;
-    QByteArray savedSink_;
-};
 
 } // namespace
 
@@ -146,7 +72,7 @@ private slots:
         if (!voice) {
             QSKIP("espeak-ng cannot start on this machine");
         }
-        voice->setEventHandler([this](int id) { events.append(id); });
+        voice->setEventHandler([this](int id, speech::SpeechError) { events.append(id); });
         QVERIFY(dir.isValid());
     }
 
@@ -275,7 +201,7 @@ private slots:
     // Without a sound server speaking fails with one line in the log, and the first request after
     // the server is back is heard.
     void noServer() {
-        ServerAddress address;
+        testing::ServerAddress address;
         const QString testServer = qEnvironmentVariable("PULSE_SERVER");
         address.set("unix:" + dir.filePath("no-server"));
         std::unique_ptr<speech::Voice> lonely = service.createVoice();
@@ -295,13 +221,17 @@ private slots:
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
             QSKIP("pulseaudio is not installed");
         }
-        ServerAddress address;
-        PrivateServer server(dir.path());
+        testing::ServerAddress address;
+        testing::PrivateSoundServer server(dir.path());
         QVERIFY(server.start("first"));
         address.set(server.address());
         std::unique_ptr<speech::Voice> voiceOfItsOwn = service.createVoice();
         QList<int> itsEvents;
-        voiceOfItsOwn->setEventHandler([&](int id) { itsEvents.append(id); });
+        QList<speech::SpeechError> reasons;
+        voiceOfItsOwn->setEventHandler([&](int id, speech::SpeechError reason) {
+            itsEvents.append(id);
+            reasons.append(reason);
+        });
         QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::kSpeakAsync));
         QTRY_COMPARE(itsEvents, QList<int>{speech::kStreamStart});
         QTest::qWait(300);
@@ -309,7 +239,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Lost the sound server"));
         server.kill();
         voiceOfItsOwn->waitUntilDone(-1);
-        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kSpeechFailed}));
+        QCOMPARE(reasons.last(), speech::SpeechError::SoundServerLost);
 
         QVERIFY(server.start("second"));
         address.set(server.address());
@@ -320,11 +251,52 @@ private slots:
         // Played, not dropped: it took about as long as it lasts.
         QVERIFY2(speaking.elapsed() > 600, qPrintable(QString::number(speaking.elapsed())));
 
-        // A server that no longer answers counts as missing.
+        // A server that no longer answers refuses speaking, with its own reason.
         server.freeze(true);
         std::unique_ptr<speech::Voice> latecomer = service.createVoice();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound server"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
         QVERIFY(!latecomer->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QCOMPARE(latecomer->lastError(), speech::SpeechError::SoundServerNotAnswering);
+        server.freeze(false);
+    }
+
+    // A server that stops answering once a voice is connected to it: a request made then fails as
+    // an event, and so does speech under way when the server freezes mid-text; both name the
+    // reason. Speech is heard again once the server carries on.
+    void serverFreezes() {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        testing::ServerAddress address;
+        testing::PrivateSoundServer server(dir.path());
+        QVERIFY(server.start("freezing"));
+        address.set(server.address());
+        std::unique_ptr<speech::Voice> connected = service.createVoice();
+        QList<std::pair<int, speech::SpeechError>> itsEvents;
+        connected->setEventHandler([&](int id, speech::SpeechError reason) {
+            itsEvents.append({id, reason});
+        });
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        connected->waitUntilDone(-1);
+        QTRY_COMPARE(itsEvents.size(), 2);
+        itsEvents.clear();
+
+        const std::pair<int, speech::SpeechError> notAnswering{
+            speech::kSpeechFailed, speech::SpeechError::SoundServerNotAnswering};
+        server.freeze(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QTRY_COMPARE(itsEvents, (QList<std::pair<int, speech::SpeechError>>{notAnswering}));
+        server.freeze(false);
+        itsEvents.clear();
+
+        QVERIFY(connected->speak(kEnglish.repeated(10), speech::kSpeakAsync));
+        QTRY_COMPARE(itsEvents.size(), 1);
+        QTRY_VERIFY(server.hasPlayback());
+        QTest::ignoreMessage(QtWarningMsg, "The sound server stopped taking sound");
+        server.freeze(true);
+        QTRY_COMPARE_WITH_TIMEOUT(itsEvents.size(), 2, 10000);
+        QCOMPARE(itsEvents.last(), notAnswering);
         server.freeze(false);
     }
 

@@ -2,6 +2,7 @@
 // wave file, and every error with its exit status and message.
 #include "PulseRecorder.h"
 #include "WaveReader.h"
+#include "support/PrivateSoundServer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,12 @@ struct Result {
 };
 
 const QString kGreeting = QStringLiteral("欢迎使用Lirvane！程序即将开始朗读");
+const QString kLongEnglish =
+    QStringLiteral("The quick brown fox jumps over the lazy dog, again and again. ").repeated(20);
+
+QStringList Lines(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -125,8 +132,8 @@ private slots:
             << QStringList{"--rate", "fast", "hi"} << "" << 1 << "rate must be";
         QTest::newRow("unreadable file")
             << QStringList{"-f", "missing.txt"} << "" << 3 << "cannot read the text file";
-        QTest::newRow("no sound server")
-            << QStringList{"hi"} << "unix:/nonexistent/socket" << 4 << "sound server";
+        QTest::newRow("no sound server") << QStringList{"hi"} << "unix:/nonexistent/socket" << 4
+                                         << "cannot speak aloud: no sound server is running";
         QTest::newRow("wave file in a missing folder")
             << QStringList{"-w", "missing/x.wav", "hi"} << "" << 5 << "cannot write the wave file";
         QTest::newRow("nothing to speak") << QStringList{} << "" << 1 << "nothing to speak";
@@ -147,6 +154,124 @@ private slots:
         QVERIFY2(result.err.startsWith("lirvane-say: ") && result.err.contains(message),
                  qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
+    }
+
+    // A frozen sound server (a socket that takes the connection and never answers, or a stopped
+    // PulseAudio): speaking fails with status 4 and one line saying that the server does not
+    // answer, in much less time than the same words take to be heard; listing voices and rendering
+    // into a file do not need the server and keep working.
+    void frozenServer_data() {
+        QTest::addColumn<bool>("stoppedPulseAudio"); // false: a socket that never answers
+        QTest::newRow("socket that never answers") << false;
+        QTest::newRow("stopped PulseAudio") << true;
+    }
+    void frozenServer() {
+        QFETCH(bool, stoppedPulseAudio);
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        // The reference: the same words heard on a working server of the test's own.
+        qint64 heard = 0;
+        {
+            testing::PrivateSoundServer working(dir.path());
+            QVERIFY(working.start("working"));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(run({kGreeting}, {{"PULSE_SERVER", working.address()}}).status, 0);
+            heard = timer.elapsed();
+        }
+
+        std::optional<testing::SilentSocket> socket;
+        std::optional<testing::PrivateSoundServer> server;
+        QString address;
+        if (stoppedPulseAudio) {
+            server.emplace(dir.path());
+            QVERIFY(server->start("stopped"));
+            server->freeze(true);
+            address = server->address();
+        } else {
+            socket.emplace(dir.filePath("silent"));
+            address = socket->address();
+            QVERIFY(!address.isEmpty());
+        }
+        const QList<std::pair<QString, QString>> frozen{{"PULSE_SERVER", address},
+                                                        {"LC_ALL", "en_US.UTF-8"}};
+
+        QElapsedTimer timer;
+        timer.start();
+        const Result spoken = run({kGreeting}, frozen);
+        const qint64 failed = timer.elapsed();
+        QCOMPARE(spoken.status, 4);
+        QCOMPARE(Lines(spoken.err),
+                 QStringList{"lirvane-say: cannot speak aloud: the sound server does not answer"});
+        QVERIFY2(failed * 2 < heard,
+                 qPrintable(QString("failed after %1 ms, heard in %2 ms").arg(failed).arg(heard)));
+
+        const Result listed = run({"--list-voices"}, frozen);
+        QCOMPARE(listed.status, 0);
+        QVERIFY(listed.out.contains("English (America)"));
+        const QString path = dir.filePath("frozen.wav");
+        QCOMPARE(run({"-w", path, kGreeting}, frozen).status, 0);
+        const std::optional<testing::Wave> wave = testing::ReadWave(path);
+        QVERIFY(wave);
+        QVERIFY(testing::Rms(wave->samples) > 500);
+    }
+
+    // Under a small file-size limit (and its signal left as it is) the sound server's large shared
+    // memory is not made unless speech is played, and then without ending the program: listing
+    // voices, rendering a short text and speaking it work.
+    void smallFileSizeLimit() {
+        if (QStandardPaths::findExecutable("bash").isEmpty()) {
+            QSKIP("bash is not installed");
+        }
+        const QString limit = QStringLiteral("ulimit -f 256");
+        const Result listed = run({"--list-voices"}, {}, limit);
+        QCOMPARE(listed.status, 0);
+        QVERIFY(listed.out.contains("English (America)"));
+        const QString path = dir.filePath("limited.wav");
+        QCOMPARE(run({"-w", path, "Hello."}, {}, limit).status, 0);
+        QVERIFY(testing::ReadWave(path));
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        testing::PrivateSoundServer server(dir.path());
+        QVERIFY(server.start("limited"));
+        QCOMPARE(run({"Hello."}, {{"PULSE_SERVER", server.address()}}, limit).status, 0);
+    }
+
+    // Speech that breaks off because the server goes away or stops answering ends lirvane-say with
+    // status 7 and one line naming the reason.
+    void speechBreaksOff_data() {
+        QTest::addColumn<bool>("killed"); // false: stopped
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server killed")
+            << true << "lirvane-say: the speech broke off: the sound server went away";
+        QTest::newRow("server stopped")
+            << false << "lirvane-say: the speech broke off: the sound server does not answer";
+    }
+    void speechBreaksOff() {
+        QFETCH(bool, killed);
+        QFETCH(QString, message);
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+            QSKIP("pulseaudio is not installed");
+        }
+        testing::PrivateSoundServer server(dir.path());
+        QVERIFY(server.start("breaking"));
+        QProcess say;
+        QProcessEnvironment variables = server.clientEnvironment();
+        variables.insert("LC_ALL", "en_US.UTF-8");
+        say.setProcessEnvironment(variables);
+        say.start(program, {kLongEnglish});
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPlayback(), 20000);
+        if (killed) {
+            server.kill();
+        } else {
+            server.freeze(true);
+        }
+        QVERIFY(say.waitForFinished(60000));
+        QCOMPARE(say.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(say.exitCode(), 7);
+        QCOMPARE(Lines(QString::fromUtf8(say.readAllStandardError())), QStringList{message});
     }
 
     // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk
@@ -187,6 +312,10 @@ private:
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : environment) {
             variables.insert(name, value);
+            // Another server has none of the test server's sinks: there sound goes to its default.
+            if (name == "PULSE_SERVER") {
+                variables.remove("PULSE_SINK");
+            }
         }
         process.setProcessEnvironment(variables);
         process.setWorkingDirectory(dir.path());

@@ -13,8 +13,12 @@ using fakes::FakeSpeechService;
 using fakes::FakeVoice;
 using speech::ETextToSpeech;
 using Command = std::function<bool(ETextToSpeech&)>;
+using Scenario = std::function<bool(FakeSpeechService&, ETextToSpeech&)>;
 
 Q_DECLARE_METATYPE(Command)
+// A command on the speech object after the fake service was set up.
+Q_DECLARE_METATYPE(Scenario)
+Q_DECLARE_METATYPE(speech::SpeechError)
 
 namespace {
 
@@ -22,15 +26,20 @@ quint16 Chinese() {
     return 0x0804;
 }
 
-// Records the ids of the speech events it receives.
+using speech::SpeechError;
+
+// Records the ids of the speech events it receives, and their reasons.
 class EventRecorder : public QObject {
 public:
     QList<int> ids;
+    QList<SpeechError> reasons;
 
 protected:
     bool event(QEvent* event) override {
         if (event->type() == speech::SpeechEvent::kType) {
-            ids.append(static_cast<speech::SpeechEvent*>(event)->eventId());
+            const auto* speechEvent = static_cast<speech::SpeechEvent*>(event);
+            ids.append(speechEvent->eventId());
+            reasons.append(speechEvent->reason());
             return true;
         }
         return QObject::event(event);
@@ -132,6 +141,89 @@ private slots:
         service->speakFails = true;
         QVERIFY(!tts->Speak(0, "text"));
         QVERIFY(tts->Speak(3, "text"));
+    }
+
+    // Each failing command leaves its reason; the next command that succeeds clears it.
+    void lastErrorNamesTheReason_data() {
+        QTest::addColumn<Scenario>("scenario");
+        QTest::addColumn<SpeechError>("reason");
+        const auto speakFailing = [](SpeechError error, int mode) {
+            return [error, mode](FakeSpeechService& fake, ETextToSpeech& object) {
+                fake.speakFails = true;
+                fake.speakError = error;
+                return object.Speak(mode, "text");
+            };
+        };
+        QTest::newRow("no sound server")
+            << Scenario(speakFailing(SpeechError::NoSoundServer, 0)) << SpeechError::NoSoundServer;
+        QTest::newRow("sound server not answering")
+            << Scenario(speakFailing(SpeechError::SoundServerNotAnswering, 0))
+            << SpeechError::SoundServerNotAnswering;
+        QTest::newRow("text file unreadable")
+            << Scenario(speakFailing(SpeechError::UnreadableTextFile, 1))
+            << SpeechError::UnreadableTextFile;
+        QTest::newRow("speak mode out of range")
+            << Scenario(
+                   [](FakeSpeechService&, ETextToSpeech& object) { return object.Speak(4, "t"); })
+            << SpeechError::InvalidArgument;
+        QTest::newRow("unknown voice") << Scenario([](FakeSpeechService&, ETextToSpeech& object) {
+            return object.SelectVoice("Klingon");
+        }) << SpeechError::NoSuchVoice;
+        QTest::newRow("voice the service refuses")
+            << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
+                   fake.setVoiceFails = true;
+                   return object.SelectVoice("Chinese");
+               })
+            << SpeechError::NoSuchVoice;
+        QTest::newRow("rate out of range")
+            << Scenario(
+                   [](FakeSpeechService&, ETextToSpeech& object) { return object.SetRate(11); })
+            << SpeechError::InvalidArgument;
+        QTest::newRow("wave file cannot be created")
+            << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
+                   fake.bindFails = true;
+                   return object.SpeakToWaveFile(0, "t", "/no/such/folder/out.wav");
+               })
+            << SpeechError::FileNotWritable;
+        QTest::newRow("wave file not written to its end")
+            << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
+                   fake.waveFileIncomplete = true;
+                   return object.SpeakToWaveFile(0, "t", "/full/disk.wav");
+               })
+            << SpeechError::FileNotWritable;
+        QTest::newRow("object destroyed")
+            << Scenario([](FakeSpeechService&, ETextToSpeech& object) {
+                   object.Destroy();
+                   return object.Speak(0, "t");
+               })
+            << SpeechError::NotCreated;
+        QTest::newRow("success after a failure")
+            << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
+                   fake.speakFails = true;
+                   object.Speak(0, "t");
+                   fake.speakFails = false;
+                   return object.Speak(0, "t");
+               })
+            << SpeechError::None;
+    }
+    void lastErrorNamesTheReason() {
+        QFETCH(Scenario, scenario);
+        QFETCH(SpeechError, reason);
+        QCOMPARE(scenario(*service, *tts), reason == SpeechError::None);
+        QCOMPARE(tts->LastError(), reason);
+    }
+
+    // Speech accepted that breaks off later is reported to the event target with its reason, in
+    // place of the stream end; the Speak itself succeeded.
+    void breakOffReachesTheTargetWithItsReason() {
+        service->speakingMilliseconds = 50;
+        service->speechBreaksOff = SpeechError::SoundServerLost;
+        EventRecorder target;
+        QVERIFY(tts->Speak(0, "text", 0, &target));
+        QCOMPARE(tts->LastError(), SpeechError::None);
+        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kSpeechFailed}));
+        QCOMPARE(target.reasons,
+                 (QList<SpeechError>{SpeechError::None, SpeechError::SoundServerLost}));
     }
 
     // A rejected mode returns at once even when asked to wait for speech under way.
