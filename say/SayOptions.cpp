@@ -31,8 +31,8 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
                                   QStringLiteral("file.wav"));
     const QCommandLineOption file({QStringLiteral("f"), QStringLiteral("file")},
                                   QStringLiteral("Reads the text from this file (- for standard "
-                                                 "input): GBK, or its own encoding when marked "
-                                                 "or valid UTF-8."),
+                                                 "input), up to 8 MiB: GBK, or its own encoding "
+                                                 "when marked or UTF-8."),
                                   QStringLiteral("file"));
     parser.addOptions({list, voice, rate, wave, file});
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("The text to speak."),
