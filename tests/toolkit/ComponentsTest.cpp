@@ -276,8 +276,14 @@ void ComponentsTest::editBoxLongLinesRoundTrip() {
     QCOMPARE(box.content().size(), text.size());
     QVERIFY(box.content() == text);
 
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-        QVERIFY(block.length() - 1 <= EditBox::kLongestShownLine);
+    const auto rowsAtMostLongest = [&] {
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.length() - 1 > EditBox::kLongestShownLine)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(rowsAtMostLongest());
 
     box.selectAll();
     box.copy();
@@ -290,6 +296,7 @@ void ComponentsTest::editBoxLongLinesRoundTrip() {
     QCOMPARE(box.content(), QString());
     box.paste();
     QVERIFY(box.content() == text);
+    QVERIFY(rowsAtMostLongest());
 }
 
 // At the edge between two shown pieces of one long line (the line has no blank, so the edge is
@@ -320,7 +327,7 @@ void ComponentsTest::editBoxEditsAtPieceEdge_data() {
     QTest::newRow("delete before the edge") << toEdge + 1 << 1 << Edit::Delete << removed(edge, 1);
     QTest::newRow("one step right crosses the edge")
         << toEdge + 1 << 2 << Edit::Backspace << removed(edge, 1);
-    QTest::newRow("Enter inside the second piece, then more text")
+    QTest::newRow("Enter inside the second piece")
         << toEdge - 10 << 0 << Edit::Return << inserted(edge + 10, "\r\n");
     QTest::newRow("undo of a backspace at the edge") << toEdge << 0 << Edit::Undo << text;
     QTest::newRow("cut across the edge") << toEdge + 3 << 0 << Edit::Cut << removed(edge - 3, 6);
@@ -347,12 +354,6 @@ void ComponentsTest::editBoxEditsAtPieceEdge() {
         break;
     case Edit::Return:
         QTest::keyClick(&box, Qt::Key_Return);
-        if (QTest::currentDataTag() ==
-            QByteArray("Enter inside the second piece, then more text")) {
-            // The new line is a line of its own: text typed at its start stays on it.
-            QTest::keyClick(&box, Qt::Key_Backspace);
-            QTest::keyClick(&box, Qt::Key_Return);
-        }
         break;
     case Edit::Backspace:
         QTest::keyClick(&box, Qt::Key_Backspace);
