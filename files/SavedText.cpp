@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -22,7 +23,7 @@ bool IsDigit(QChar c) {
 
 // The number at the start of `piece` as C's atof reads it in decimal: blanks, sign, digits,
 // decimal point, digits, exponent, as far as they form a number; 0 when there is none.
-double LeadingNumber(const QString& piece) {
+double LeadingNumber(QStringView piece) {
     qsizetype i = 0;
     while (i < piece.size() && toolkit::IsBlank(piece[i]))
         ++i;
@@ -68,6 +69,19 @@ char LowByte(double number) {
     return char(static_cast<unsigned char>(low));
 }
 
+// The byte a piece of a stored value stands for.
+char PieceByte(QStringView piece) {
+    // The pieces EncodeSavedText writes, one to three digits, without the general reading.
+    if (!piece.isEmpty() && piece.size() <= 3 &&
+        std::all_of(piece.begin(), piece.end(), [](QChar c) { return IsDigit(c); })) {
+        int number = 0;
+        for (const QChar c : piece)
+            number = number * 10 + (c.unicode() - u'0');
+        return char(static_cast<unsigned char>(number & 0xFF));
+    }
+    return LowByte(LeadingNumber(piece));
+}
+
 } // namespace
 
 QString SavedTextFile(const QString& programDirectory) {
@@ -87,16 +101,20 @@ QString EncodeSavedText(const QString& text) {
 }
 
 QString DecodeSavedText(const QString& value) {
-    QStringList pieces = value.split(u',');
-    if (pieces.last().isEmpty())
-        pieces.removeLast();
+    // One piece per ","; a piece that would start at the very end (after a final ",", or in the
+    // empty value) is none. A long text has millions of pieces: they are read in place.
     QByteArray bytes;
-    bytes.reserve(pieces.size());
-    for (const QString& piece : pieces) {
-        const char byte = LowByte(LeadingNumber(piece));
+    bytes.reserve(value.size() / 2);
+    const QStringView rest(value);
+    for (qsizetype start = 0; start < rest.size();) {
+        qsizetype end = rest.indexOf(u',', start);
+        if (end < 0)
+            end = rest.size();
+        const char byte = PieceByte(rest.sliced(start, end - start));
         if (byte == 0)
             break;
         bytes += byte;
+        start = end + 1;
     }
     return toolkit::FromAnsi(bytes);
 }

@@ -2,6 +2,7 @@
 #include "say/SayOptions.h"
 
 #include "speech/RateRange.h"
+#include "toolkit/TextFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,8 +37,9 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
                                   QStringLiteral("file.wav"));
     const QCommandLineOption file({QStringLiteral("f"), QStringLiteral("file")},
                                   QStringLiteral("Reads the text from this file (- for standard "
-                                                 "input): GBK, or its own encoding when marked "
-                                                 "or valid UTF-8."),
+                                                 "input), up to %1 MiB: GBK, or its own encoding "
+                                                 "when marked or UTF-8.")
+                                      .arg(toolkit::kMaxTextFileBytes / (1024 * 1024)),
                                   QStringLiteral("file"));
     parser.addOptions({list, voice, rate, wave, file});
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("The text to speak."),

@@ -1,7 +1,10 @@
 // Form components over Qt widgets.
 #include "toolkit/Components.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -12,6 +15,70 @@ namespace {
 
 constexpr QChar kParagraphSeparator = QChar::ParagraphSeparator;
 constexpr QChar kLineSeparator = QChar::LineSeparator;
+
+// Block format property of a piece of a long line: the block goes on the line of the one before.
+constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
+
+bool ContinuesLine(const QTextBlock& block) {
+    return block.isValid() && block.blockFormat().boolProperty(kContinuesLine);
+}
+
+QTextBlockFormat PieceFormat() {
+    QTextBlockFormat format;
+    format.setProperty(kContinuesLine, true);
+    return format;
+}
+
+// The characters that start a new block when a text goes into the document ("\r\n" counts once);
+// the last two are the document's frame marks.
+bool IsBlockBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == kParagraphSeparator || c == QChar(0xFDD0) ||
+           c == QChar(0xFDD1);
+}
+
+// Where the piece of a line that starts at `start` ends, when the line goes on for more than the
+// longest shown line: after the last blank of the piece's last tenth, else at the longest length
+// (never between the two halves of a surrogate pair).
+qsizetype PieceEnd(QStringView line, qsizetype start) {
+    const qsizetype longest = start + EditBox::kLongestShownLine;
+    for (qsizetype end = longest; end > longest - EditBox::kLongestShownLine / 10; --end) {
+        if (line[end - 1].isSpace())
+            return end;
+    }
+    return line[longest - 1].isHighSurrogate() ? longest - 1 : longest;
+}
+
+// Calls piece(text, continuesLine) for each shown piece of `text` in order; continuesLine is false
+// for the first piece of every line.
+template <typename Piece> void ForEachShownPiece(QStringView text, Piece piece) {
+    qsizetype lineStart = 0;
+    while (true) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < text.size() && !IsBlockBreak(text[lineEnd]))
+            ++lineEnd;
+        const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
+        qsizetype start = 0;
+        bool continues = false;
+        while (line.size() - start > EditBox::kLongestShownLine) {
+            const qsizetype end = PieceEnd(line, start);
+            piece(line.sliced(start, end - start), continues);
+            continues = true;
+            start = end;
+        }
+        piece(line.sliced(start), continues);
+        if (lineEnd == text.size())
+            return;
+        const bool crlf =
+            text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n';
+        lineStart = lineEnd + (crlf ? 2 : 1);
+    }
+}
+
+// A character step of the keyboard, which crosses the edge between two pieces in one step.
+bool IsCharacterStep(QKeyEvent* event) {
+    return event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToPreviousChar ||
+           event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+}
 
 } // namespace
 
@@ -30,19 +97,122 @@ EditBox::EditBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 QString EditBox::content() const {
-    QString text = documentText(0, document()->characterCount() - 1);
-    text.replace(kParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(kLineSeparator, QStringLiteral("\r\n"));
-    return text;
+    return contentBetween(0, document()->characterCount() - 1);
 }
 
 void EditBox::setContent(const QString& text) {
+    // The text with every line break as "\n" and long lines in pieces; the numbers of the blocks
+    // that continue a line.
+    QString shown;
+    shown.reserve(text.size() + text.size() / kLongestShownLine + 1);
+    std::vector<int> pieces;
+    int block = -1;
+    ForEachShownPiece(text, [&](QStringView piece, bool continuesLine) {
+        if (++block > 0)
+            shown += u'\n';
+        if (continuesLine)
+            pieces.push_back(block);
+        shown += piece;
+    });
     settingContent_ = true;
-    setPlainText(text); // "\r\n", "\n" and a lone "\r" all start a new paragraph
+    setPlainText(shown);
+    if (!pieces.empty()) {
+        // Marking the pieces is part of putting the text in, not an edit to undo.
+        const bool undo = document()->isUndoRedoEnabled();
+        document()->setUndoRedoEnabled(false);
+        for (const int number : pieces)
+            QTextCursor(document()->findBlockByNumber(number)).setBlockFormat(PieceFormat());
+        document()->setUndoRedoEnabled(undo);
+    }
     settingContent_ = false;
     seenText_ = documentText(0, document()->characterCount() - 1);
     textDiffers_ = false;
     emit contentChanged();
+}
+
+QString EditBox::contentBetween(int from, int to) const {
+    QString text;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        // The break before this block lies at position() - 1, inside the range when after from.
+        if (block.position() > from && !ContinuesLine(block))
+            text += QStringLiteral("\r\n");
+        const int start = std::max(from, block.position());
+        const int end = std::min(to, block.position() + block.length() - 1);
+        if (end > start)
+            text += block.text().mid(start - block.position(), end - start);
+    }
+    text.replace(kLineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void EditBox::insertLines(QTextCursor& cursor, QStringView text) {
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    bool first = true;
+    ForEachShownPiece(text, [&](QStringView piece, bool continuesLine) {
+        // The new block takes the format given here; the block before the cursor keeps its own.
+        if (!first)
+            cursor.insertBlock(continuesLine ? PieceFormat() : QTextBlockFormat());
+        first = false;
+        cursor.insertText(piece.toString());
+    });
+    cursor.endEditBlock();
+}
+
+void EditBox::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    if (event == QKeySequence::InsertParagraphSeparator) {
+        // A real line break, also inside a piece of a long line.
+        cursor.insertBlock(QTextBlockFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    const bool backspace =
+        event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if (!cursor.hasSelection()) {
+        // At the edge of two pieces, delete the character beyond the edge, not the edge.
+        if (backspace && cursor.atBlockStart() && ContinuesLine(cursor.block())) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            setTextCursor(cursor);
+        } else if (event == QKeySequence::Delete && cursor.atBlockEnd() &&
+                   ContinuesLine(cursor.block().next())) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            setTextCursor(cursor);
+        }
+    }
+    const int before = textCursor().position();
+    QPlainTextEdit::keyPressEvent(event);
+    const int after = textCursor().position();
+    if (IsCharacterStep(event) && std::abs(after - before) == 1) {
+        const QTextBlock block = document()->findBlock(std::max(before, after));
+        if (block.position() == std::max(before, after) && ContinuesLine(block))
+            QPlainTextEdit::keyPressEvent(event); // that step only crossed the edge
+    }
+}
+
+QMimeData* EditBox::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    QString text = contentBetween(cursor.selectionStart(), cursor.selectionEnd());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto* mimeData = new QMimeData;
+    mimeData->setText(text);
+    return mimeData;
+}
+
+void EditBox::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || source == nullptr || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    insertLines(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 QString EditBox::documentText(int from, int to) const {

@@ -18,14 +18,30 @@
 namespace toolkit {
 
 // Multi-line text box. Line breaks in `content()` are "\r\n", as in the files the program keeps.
+//
+// A line longer than kLongestShownLine characters is shown in pieces of at most that many
+// characters, each starting a new row (after a blank near the piece's end where there is one).
+// The layout of a line is redone whole on every change of it, and costs time that grows with the
+// square of its length where it has no blank to wrap at: a text of a few million characters
+// without breaks would freeze the window for minutes. The pieces exist only on screen: content(),
+// copying and dragging give the text exactly as it was set, typed or pasted; a character step of
+// the keyboard crosses a piece's edge in one step, and Backspace and Delete at the edge remove
+// the character beyond it.
 class EditBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit EditBox(QWidget* parent = nullptr);
 
+    static constexpr int kLongestShownLine = 10000;
+
     QString content() const;
     // Replaces the text and raises contentChanged exactly once, even when the text is the same.
     void setContent(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 signals:
     // Raised once for every user edit and once for every setContent, after the text is in place.
@@ -36,6 +52,10 @@ private:
     void noteDocumentChange(int from, int charsRemoved, int charsAdded);
     void finishDocumentChange();
     QString documentText(int from, int to) const;
+    // The content of the document positions [from, to): pieces of a line joined.
+    QString contentBetween(int from, int to) const;
+    // Inserts `text` at `cursor` as one edit, its long lines in pieces.
+    void insertLines(QTextCursor& cursor, QStringView text);
 
     // The document's text as last seen (paragraphs separated by U+2029): tells a real edit from
     // a change of formatting, at the cost of the edited range only.

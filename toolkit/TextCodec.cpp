@@ -120,6 +120,101 @@ QString FromAnsi(const QByteArray& bytes) {
                    utf16.size() / static_cast<qsizetype>(sizeof(char16_t)));
 }
 
+namespace {
+
+// --- Telling UTF-8 from GBK ---
+
+// How many bytes of well-formed multi-byte UTF-8 characters a text must hold per broken sequence
+// to count as UTF-8. GBK Chinese text read as UTF-8 has about one broken sequence per character
+// and only a few valid bytes (some GBK characters happen to form a two-byte UTF-8 character), so
+// a text above this ratio is UTF-8 with a few damaged characters, not GBK.
+constexpr qsizetype kUtf8Evidence = 4;
+
+// The UTF-8 sequence that starts at `at`: its length when it is well formed, else the length of
+// its longest well-formed beginning (at least one byte, the "maximal subpart" that one
+// replacement character stands for).
+struct Utf8Sequence {
+    qsizetype length = 1;
+    bool valid = false;
+    bool cutByEnd = false; // a well-formed beginning that the end of the data cut off
+};
+
+Utf8Sequence Utf8SequenceAt(QByteArrayView bytes, qsizetype at) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return {1, true, false};
+    qsizetype needed = 0;
+    unsigned char low = 0x80; // range of the second byte; later bytes are always 80..BF
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return {1, false, false};
+    }
+    for (qsizetype i = 1; i < needed; ++i) {
+        if (at + i >= bytes.size())
+            return {i, false, true};
+        const unsigned char next = byte(at + i);
+        const bool fits = i == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        if (!fits)
+            return {i, false, false};
+    }
+    return {needed, true, false};
+}
+
+struct Utf8Census {
+    qsizetype validBytes = 0;      // in well-formed multi-byte sequences
+    qsizetype brokenSequences = 0; // except a last character cut off by the end
+};
+
+Utf8Census CountUtf8(QByteArrayView bytes) {
+    Utf8Census census;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const Utf8Sequence sequence = Utf8SequenceAt(bytes, at);
+        if (sequence.valid) {
+            if (sequence.length > 1)
+                census.validBytes += sequence.length;
+        } else if (!sequence.cutByEnd) {
+            ++census.brokenSequences;
+        }
+        at += sequence.length;
+    }
+    return census;
+}
+
+// UTF-8 with one U+FFFD for each broken sequence; every well-formed character is kept.
+QString DecodeUtf8Replacing(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype runStart = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const Utf8Sequence sequence = Utf8SequenceAt(bytes, at);
+        if (!sequence.valid) {
+            text += QString::fromUtf8(bytes.sliced(runStart, at - runStart));
+            text += QChar(kReplacement);
+            runStart = at + sequence.length;
+        }
+        at += sequence.length;
+    }
+    text += QString::fromUtf8(bytes.sliced(runStart));
+    return text;
+}
+
+} // namespace
+
 QString DecodeTextFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -131,19 +226,9 @@ QString DecodeTextFile(const QByteArray& bytes) {
         QStringDecoder decoder(QStringDecoder::Utf16BE);
         return decoder.decode(QByteArrayView(bytes).sliced(2));
     }
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
+    const Utf8Census census = CountUtf8(bytes);
+    if (census.validBytes > 0 && census.validBytes >= kUtf8Evidence * census.brokenSequences)
+        return DecodeUtf8Replacing(bytes);
     return FromAnsi(bytes);
 }
 

@@ -12,8 +12,10 @@ namespace toolkit {
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);
 
-// A text file's content: its own encoding when it starts with a byte-order mark (UTF-8, UTF-16)
-// or is valid UTF-8 with non-ASCII characters, GBK otherwise.
+// A text file's content: its own encoding when it starts with a byte-order mark (UTF-8, UTF-16);
+// UTF-8 when its non-ASCII bytes are UTF-8 apart from a few broken sequences (at least four bytes
+// of well-formed multi-byte characters per broken sequence; a last character cut off by the end
+// of the file does not count as broken), each broken sequence reading as U+FFFD; GBK otherwise.
 QString DecodeTextFile(const QByteArray& bytes);
 
 } // namespace toolkit

@@ -4,30 +4,12 @@
 #include "speech/audio/PulseOutput.h"
 #include "speech/espeak/Synthesizer.h"
 #include "speech/espeak/VoiceCatalogue.h"
+#include "toolkit/TextCodec.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 
 namespace speech {
 namespace {
-
-QString DecodeTextFileByContent(const QByteArray& bytes) {
-    if (const std::optional<QStringConverter::Encoding> marked =
-            QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*marked);
-        return decoder.decode(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    QStringDecoder chinese("GB18030");
-    if (chinese.isValid()) {
-        return chinese.decode(bytes);
-    }
-    return QString::fromLatin1(bytes);
-}
 
 QString ClientName() {
     const QString name = QCoreApplication::applicationName();
@@ -37,7 +19,7 @@ QString ClientName() {
 } // namespace
 
 EspeakService::EspeakService(TextFileDecoder decodeTextFile)
-    : decodeTextFile_(decodeTextFile ? std::move(decodeTextFile) : DecodeTextFileByContent) {}
+    : decodeTextFile_(decodeTextFile ? std::move(decodeTextFile) : toolkit::DecodeTextFile) {}
 
 std::unique_ptr<Voice> EspeakService::createVoice() {
     Synthesizer* engine = Synthesizer::Instance();

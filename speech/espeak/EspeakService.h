@@ -9,8 +9,8 @@ namespace speech {
 
 class EspeakService final : public SpeechService {
 public:
-    // `decodeTextFile` reads the files spoken with kSpeakIsFilename; by default a byte-order mark
-    // or valid UTF-8 decides, else the file is taken as GB18030 (which includes GBK).
+    // `decodeTextFile` reads the files spoken with kSpeakIsFilename; by default the program's one
+    // text file decoder, toolkit::DecodeTextFile, as for the window's import and lirvane-say.
     explicit EspeakService(TextFileDecoder decodeTextFile = {});
 
     // Null when espeak-ng cannot start.

@@ -3,6 +3,7 @@
 #include "PulseRecorder.h"
 #include "WaveReader.h"
 #include "support/PrivateSoundServer.h"
+#include "toolkit/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using Clock = testing::PulseRecorder::Clock;
 
@@ -272,6 +275,105 @@ private slots:
         QCOMPARE(say.exitStatus(), QProcess::NormalExit);
         QCOMPARE(say.exitCode(), 7);
         QCOMPARE(Lines(QString::fromUtf8(say.readAllStandardError())), QStringList{message});
+    }
+
+    // Input that cannot be read, output that cannot be written and input that is the output are
+    // refused before anything is rendered: one line naming the file and the reason, and the text
+    // file is left as it was.
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("shellSetup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless device")
+            << QStringList{"-f", "/dev/zero", "-w", "out.wav"} << "" << 3
+            << "cannot read the text file \"/dev/zero\": not a regular file";
+        QTest::newRow("file over the size limit")
+            << QStringList{"-f", "huge.txt", "-w", "out.wav"} << "" << 3
+            << "cannot read the text file \"huge.txt\": too large";
+        QTest::newRow("endless standard input")
+            << QStringList{"-f", "-", "-w", "out.wav"} << "exec </dev/zero" << 3
+            << "cannot read standard input: too large";
+        QTest::newRow("folder as text file") << QStringList{"-f", ".", "-w", "out.wav"} << "" << 3
+                                             << "cannot read the text file \".\": not a regular";
+        QTest::newRow("missing text file")
+            << QStringList{"-f", "missing.txt", "-w", "out.wav"} << "" << 3
+            << "cannot read the text file \"missing.txt\": no such file";
+        QTest::newRow("same file") << QStringList{"-f", "note.txt", "-w", "note.txt"} << "" << 1
+                                   << "the text file \"note.txt\" is the wave file \"note.txt\"";
+        QTest::newRow("same file by another path")
+            << QStringList{"-f", "./note.txt", "-w",
+                           "../" + QFileInfo(dir.path()).fileName() + "/note.txt"}
+            << "" << 1 << "the text file \"./note.txt\" is the wave file";
+        QTest::newRow("text file is a link to the wave file")
+            << QStringList{"-f", "note-link.txt", "-w", "note.txt"} << "" << 1
+            << "the text file \"note-link.txt\" is the wave file \"note.txt\"";
+        QTest::newRow("wave file is a link to the text file")
+            << QStringList{"-f", "note.txt", "-w", "note-link.txt"} << "" << 1
+            << "the text file \"note.txt\" is the wave file \"note-link.txt\"";
+        QTest::newRow("wave file is a hard link of the text file")
+            << QStringList{"-f", "note.txt", "-w", "note-hard.txt"} << "" << 1
+            << "the text file \"note.txt\" is the wave file \"note-hard.txt\"";
+        QTest::newRow("standard input is the wave file")
+            << QStringList{"-f", "-", "-w", "note.txt"} << "exec <note.txt" << 1
+            << "standard input is the wave file \"note.txt\"";
+        QTest::newRow("device as wave file")
+            << QStringList{"-w", "/dev/full", "hi"} << "" << 5
+            << "cannot write the wave file \"/dev/full\": not a regular file";
+        QTest::newRow("empty wave file name")
+            << QStringList{"-w", "", "hi"} << "" << 5
+            << "cannot write the wave file \"\": no file name given";
+        QTest::newRow("wave file in a missing folder")
+            << QStringList{"-w", "missing/x.wav", "hi"} << "" << 5
+            << "cannot write the wave file \"missing/x.wav\": the folder " + dir.path() +
+                   "/missing does not exist";
+        QTest::newRow("wave file is a folder")
+            << QStringList{"-w", ".", "hi"} << "" << 5
+            << "cannot write the wave file \".\": it is a folder";
+        QTest::newRow("wave file below a file")
+            << QStringList{"-w", "note.txt/x.wav", "hi"} << "" << 5
+            << "cannot write the wave file \"note.txt/x.wav\": Not a directory";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, shellSetup);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (!shellSetup.isEmpty() && QStandardPaths::findExecutable("bash").isEmpty()) {
+            QSKIP("bash is not installed");
+        }
+        const QByteArray note = QStringLiteral("朗读这段文字。\n").toUtf8();
+        const QString notePath = dir.filePath("note.txt");
+        {
+            QFile::remove(notePath);
+            QFile file(notePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(note);
+        }
+        QFile::remove(dir.filePath("note-link.txt"));
+        QVERIFY(QFile::link("note.txt", dir.filePath("note-link.txt")));
+        QFile::remove(dir.filePath("note-hard.txt"));
+        QCOMPARE(::link(QFile::encodeName(notePath).constData(),
+                        QFile::encodeName(dir.filePath("note-hard.txt")).constData()),
+                 0);
+        {
+            QFile huge(dir.filePath("huge.txt")); // sparse: costs no disk space
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(toolkit::kMaxTextFileBytes + 1));
+        }
+        QFile::remove(dir.filePath("out.wav"));
+
+        const Result result = run(arguments, {{"LC_ALL", "C"}}, shellSetup);
+        QCOMPARE(result.status, status);
+        QVERIFY2(result.err.startsWith("lirvane-say: " + message), qPrintable(result.err));
+        QVERIFY2(result.err.count(u'\n') == 1 && result.err.endsWith(u'\n'),
+                 qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QFile file(notePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), note);
+        QVERIFY(!QFile::exists(dir.filePath("out.wav")));
+        QVERIFY(!QFile::exists(dir.filePath("missing")));
     }
 
     // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk

@@ -8,14 +8,33 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
 #include <climits>
+#include <ctime>
 
 using namespace toolkit;
 
 namespace {
+
+// `characters` characters of repeated `unit`.
+QString Repeated(const QString& unit, qsizetype characters) {
+    QString text;
+    text.reserve(characters);
+    while (text.size() < characters)
+        text += unit;
+    text.truncate(characters);
+    return text;
+}
+
+// Processor time of this thread in milliseconds: not inflated by other work on the machine.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // What the user does to the text box in one step.
 enum class Edit { Type, Return, ShiftReturn, Backspace, Delete, Paste, Cut, Undo, Drop };
@@ -35,6 +54,11 @@ private slots:
     void editBoxTypingRaisesOncePerKey();
     void editBoxFormattingRaisesNothing();
     void editBoxTakesFocusAndPassesTab();
+    void editBoxLongLinesRoundTrip_data();
+    void editBoxLongLinesRoundTrip();
+    void editBoxEditsAtPieceEdge_data();
+    void editBoxEditsAtPieceEdge();
+    void editBoxLongLineCostGrowsLinearly();
 
     void buttonKeepsCaption();
 
@@ -219,6 +243,175 @@ void ComponentsTest::editBoxTakesFocusAndPassesTab() {
     QTest::keyClick(box, Qt::Key_Tab);
     QVERIFY(button->hasFocus());
     QCOMPARE(box->content(), QString());
+}
+
+// Lines of any length come back exactly as they were put in, through content() and through
+// copying; on screen no row of the document holds more than the longest shown line.
+void ComponentsTest::editBoxLongLinesRoundTrip_data() {
+    QTest::addColumn<QString>("text");
+
+    constexpr int longest = EditBox::kLongestShownLine;
+    const QString letters = Repeated(QStringLiteral("abcdefghij"), 3 * longest + 7);
+    const QString words = Repeated(QStringLiteral("reading aloud "), 3 * longest + 7);
+    QTest::newRow("letters without a blank") << letters;
+    QTest::newRow("words with blanks") << words;
+    QTest::newRow("Chinese") << Repeated(QStringLiteral("欢迎使用程序即将开始朗读"), 2 * longest);
+    QTest::newRow("exactly the longest shown line") << Repeated(QStringLiteral("ab"), longest);
+    QTest::newRow("one beyond the longest shown line")
+        << Repeated(QStringLiteral("ab"), longest + 1);
+    QTest::newRow("emoji pairs across every edge")
+        << QStringLiteral("a") + Repeated(QStringLiteral("\U0001F600"), 2 * longest + 3);
+    QTest::newRow("blank just after an edge")
+        << Repeated(QStringLiteral("x"), longest) + QStringLiteral(" ") + letters;
+    QTest::newRow("long lines between short ones and empty lines")
+        << QStringLiteral("short\r\n") + letters + QStringLiteral("\r\n\r\n") + words +
+               QStringLiteral("\r\nend\r\n");
+    QTest::newRow("many long lines") << Repeated(letters.left(longest + 11) + "\r\n", 200'000);
+}
+
+void ComponentsTest::editBoxLongLinesRoundTrip() {
+    QFETCH(QString, text);
+    EditBox box;
+    box.setContent(text);
+    QCOMPARE(box.content().size(), text.size());
+    QVERIFY(box.content() == text);
+
+    const auto rowsAtMostLongest = [&] {
+        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.length() - 1 > EditBox::kLongestShownLine)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(rowsAtMostLongest());
+
+    box.selectAll();
+    box.copy();
+    QString copied = text;
+    copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QVERIFY(QApplication::clipboard()->text() == copied);
+
+    // Cutting everything and pasting it back gives the same text again.
+    box.cut();
+    QCOMPARE(box.content(), QString());
+    box.paste();
+    QVERIFY(box.content() == text);
+    QVERIFY(rowsAtMostLongest());
+}
+
+// At the edge between two shown pieces of one long line (the line has no blank, so the edge is
+// after the longest shown line's length), every edit acts on the text as if there were no edge.
+void ComponentsTest::editBoxEditsAtPieceEdge_data() {
+    QTest::addColumn<int>("left");  // Left presses from the end of the text
+    QTest::addColumn<int>("right"); // Right presses after them
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("after");
+
+    constexpr int edge = EditBox::kLongestShownLine;
+    const QString text = Repeated(QStringLiteral("abcdefghij"), edge + 50) + "\r\nnext";
+    const auto removed = [&](int at, int count) { return QString(text).remove(at, count); };
+    const auto inserted = [&](int at, const QString& what) {
+        return QString(text).insert(at, what);
+    };
+    // From the end, 4 steps over "next", 1 over the line break and 50 lead to the edge (position
+    // `edge` of the text).
+    const int toEdge = 4 + 1 + 50;
+    QTest::newRow("backspace at the edge")
+        << toEdge << 0 << Edit::Backspace << removed(edge - 1, 1);
+    QTest::newRow("delete at the edge") << toEdge << 0 << Edit::Delete << removed(edge, 1);
+    QTest::newRow("Enter at the edge") << toEdge << 0 << Edit::Return << inserted(edge, "\r\n");
+    QTest::newRow("type at the edge") << toEdge << 0 << Edit::Type << inserted(edge, "x");
+    QTest::newRow("paste at the edge") << toEdge << 0 << Edit::Paste << inserted(edge, "p\r\nq");
+    QTest::newRow("one step left crosses the edge")
+        << toEdge + 1 << 0 << Edit::Backspace << removed(edge - 2, 1);
+    QTest::newRow("delete before the edge") << toEdge + 1 << 1 << Edit::Delete << removed(edge, 1);
+    QTest::newRow("one step right crosses the edge")
+        << toEdge + 1 << 2 << Edit::Backspace << removed(edge, 1);
+    QTest::newRow("Enter inside the second piece")
+        << toEdge - 10 << 0 << Edit::Return << inserted(edge + 10, "\r\n");
+    QTest::newRow("undo of a backspace at the edge") << toEdge << 0 << Edit::Undo << text;
+    QTest::newRow("cut across the edge") << toEdge + 3 << 0 << Edit::Cut << removed(edge - 3, 6);
+}
+
+void ComponentsTest::editBoxEditsAtPieceEdge() {
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(Edit, edit);
+    QFETCH(QString, after);
+    EditBox box;
+    box.setContent(Repeated(QStringLiteral("abcdefghij"), EditBox::kLongestShownLine + 50) +
+                   "\r\nnext");
+    box.moveCursor(QTextCursor::End);
+    for (int i = 0; i < left; ++i)
+        QTest::keyClick(&box, Qt::Key_Left);
+    for (int i = 0; i < right; ++i)
+        QTest::keyClick(&box, Qt::Key_Right);
+    QApplication::clipboard()->setText(QStringLiteral("p\nq"));
+
+    switch (edit) {
+    case Edit::Type:
+        QTest::keyClick(&box, Qt::Key_X);
+        break;
+    case Edit::Return:
+        QTest::keyClick(&box, Qt::Key_Return);
+        break;
+    case Edit::Backspace:
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        break;
+    case Edit::Delete:
+        QTest::keyClick(&box, Qt::Key_Delete);
+        break;
+    case Edit::Paste:
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Edit::Undo:
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case Edit::Cut:
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hijabc"));
+        break;
+    default:
+        QFAIL("no such edit here");
+    }
+    QVERIFY2(box.content() == after,
+             qPrintable(QStringLiteral("differs from position %1")
+                            .arg(std::mismatch(after.cbegin(), after.cend(), box.content().cbegin(),
+                                               box.content().cend())
+                                     .first -
+                                 after.cbegin())));
+}
+
+// A long line without a blank costs the text box about as much as a short text: putting in four
+// times the characters costs nowhere near sixteen times the time, as a layout of the whole line
+// (which grows with the square of its length) would. Both are measured in this run, as processor
+// time, the cheapest of three tries.
+void ComponentsTest::editBoxLongLineCostGrowsLinearly() {
+    EditBox box;
+    box.resize(534, 326);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto cost = [&](qsizetype characters) {
+        const QString text = Repeated(QStringLiteral("abcdefghij"), characters);
+        double cheapest = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            box.setContent(QString());
+            box.repaint();
+            const double start = ThreadMilliseconds();
+            box.setContent(text);
+            box.repaint();
+            cheapest = std::min(cheapest, ThreadMilliseconds() - start);
+        }
+        return cheapest;
+    };
+    const double small = cost(50'000);
+    const double large = cost(200'000);
+    QVERIFY2(large < 6 * small + 5,
+             qPrintable(
+                 QStringLiteral("50,000 characters: %1 ms, 200,000: %2 ms").arg(small).arg(large)));
 }
 
 // --- Button ---

@@ -16,6 +16,8 @@ private slots:
     void decodesOtherSequences();
     void decodesTextFiles_data();
     void decodesTextFiles();
+    void decodesBrokenUtf8_data();
+    void decodesBrokenUtf8();
 };
 
 void TextCodecTest::encodesAndDecodes_data() {
@@ -98,10 +100,56 @@ void TextCodecTest::decodesTextFiles_data() {
     // D6 D0 C3 C0 happens to be no valid UTF-8: read as GBK "中美".
     QTest::newRow("GBK that is not UTF-8")
         << QByteArray("\xD6\xD0\xC3\xC0") << QStringLiteral("中美");
-    // "中" and the first byte of "文": no longer UTF-8, so read as GBK (涓, then a user-defined
-    // two-byte character).
-    QTest::newRow("UTF-8 cut inside a character reads as GBK")
-        << QByteArray("\xE4\xB8\xAD\xE6") << QStringLiteral("\u6D93\uE15F");
+    QTest::newRow("GBK sentence with full-width punctuation")
+        << ToAnsi(QStringLiteral("欢迎使用Lirvane！程序即将开始朗读，请稍候。。"))
+        << QStringLiteral("欢迎使用Lirvane！程序即将开始朗读，请稍候。。");
+    // CE B3 is also the UTF-8 form of γ, but D6 D0 is no UTF-8: one coincidence is no evidence.
+    QTest::newRow("GBK whose first character is also UTF-8")
+        << QByteArray("\xCE\xB3\xD6\xD0") << QStringLiteral("纬中");
+    QTest::newRow("GBK cut inside its last character")
+        << QByteArray("\xD6\xD0\xCE") << QStringLiteral("中\uFFFD");
+}
+
+// UTF-8 with a few broken sequences stays UTF-8: only the broken bytes are replaced, one U+FFFD
+// for each broken sequence.
+void TextCodecTest::decodesBrokenUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const QString sentence = QStringLiteral("程序即将开始朗读，请稍候。");
+    const QByteArray utf8 = sentence.toUtf8();
+    const QByteArray zhong("\xE4\xB8\xAD"); // 中
+    const QByteArray wen("\xE6\x96\x87");   // 文
+    QTest::newRow("last character cut after two of three bytes")
+        << zhong + wen.left(2) << QStringLiteral("中\uFFFD");
+    QTest::newRow("last character cut after its first byte")
+        << zhong + wen.left(1) << QStringLiteral("中\uFFFD");
+    QTest::newRow("emoji missing its last byte inside the text")
+        << utf8 + "\xF0\x9F\x98" + utf8 << sentence + QStringLiteral("\uFFFD") + sentence;
+    QTest::newRow("long text cut at the end")
+        << utf8 + utf8 + wen.left(2) << sentence + sentence + QStringLiteral("\uFFFD");
+    QTest::newRow("character missing its last byte inside the text")
+        << zhong + wen.left(2) + zhong << QStringLiteral("中\uFFFD中");
+    QTest::newRow("single bad byte FF")
+        << utf8 + "\xFF" + utf8 << sentence + QStringLiteral("\uFFFD") + sentence;
+    QTest::newRow("stray continuation byte")
+        << zhong + "\x80" + wen << QStringLiteral("中\uFFFD文");
+    QTest::newRow("Latin-1 byte among UTF-8")
+        << QByteArray("caf\xE9 ") + utf8 << QStringLiteral("caf\uFFFD ") + sentence;
+    QTest::newRow("overlong slash")
+        << utf8 + "\xC0\xAF" + utf8 << sentence + QStringLiteral("\uFFFD\uFFFD") + sentence;
+    QTest::newRow("encoded surrogate")
+        << utf8 + "\xED\xA0\x80" << sentence + QStringLiteral("\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("above U+10FFFF")
+        << utf8 + "\xF4\x90\x80\x80" + utf8 << sentence + QString(4, QChar(0xFFFD)) + sentence;
+    QTest::newRow("broken bytes at the start")
+        << QByteArray("\xFF") + utf8 << QStringLiteral("\uFFFD") + sentence;
+}
+
+void TextCodecTest::decodesBrokenUtf8() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeTextFile(bytes), text);
 }
 
 void TextCodecTest::decodesTextFiles() {
