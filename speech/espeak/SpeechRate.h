@@ -6,8 +6,17 @@ namespace speech {
 inline constexpr int kSlowestRate = -10;
 inline constexpr int kFastestRate = 10;
 
-// 0 is espeak-ng's normal 175 words per minute; -10 and 10 are the slowest and fastest rates at
-// which it stays intelligible (80 and 450). Each step changes the speed by the same factor.
-int WordsPerMinute(int rate);
+// The words per minute over which a voice gets steadily faster, both ends included. espeak-ng
+// 1.51 reads nothing slower than 80; from 450 on it synthesizes at a lower speed and speeds the
+// sound up afterwards, which comes out slower than 449 (for the Mandarin voice by a fifth) and
+// only overtakes it again well above 500. Every voice of the catalogue follows these bounds.
+struct RateRange {
+    int slowest = 80;
+    int fastest = 449;
+};
+
+// 0 is espeak-ng's normal 175 words per minute; -10 and 10 are the ends of `range`. Each step
+// changes the speed by the same factor, so every step is faster than the one before.
+int WordsPerMinute(int rate, RateRange range = {});
 
 } // namespace speech

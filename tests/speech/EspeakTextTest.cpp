@@ -164,9 +164,9 @@ private slots:
         QTest::addColumn<int>("wordsPerMinute");
         QTest::newRow("slowest") << -10 << 80;
         QTest::newRow("normal") << 0 << 175;
-        QTest::newRow("fastest") << 10 << 450;
+        QTest::newRow("fastest") << 10 << 449;
         QTest::newRow("beyond the slow end") << -11 << 80;
-        QTest::newRow("beyond the fast end") << 11 << 450;
+        QTest::newRow("beyond the fast end") << 11 << 449;
     }
     void wordsPerMinute() {
         QFETCH(int, rate);
