@@ -395,7 +395,10 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
     FileText text;
     if (existed) {
         QFile in(target);
-        if (!S_ISREG(old.st_mode) || IsReadOnly(old) || !in.open(QIODevice::ReadOnly))
+        // Renaming over a file the process may not write would work in a writable folder.
+        if (!S_ISREG(old.st_mode) || IsReadOnly(old) ||
+            ::access(QFile::encodeName(target).constData(), W_OK) != 0 ||
+            !in.open(QIODevice::ReadOnly))
             return false;
         text = DecodeFile(in.readAll());
         in.close();

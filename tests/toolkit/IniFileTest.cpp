@@ -125,6 +125,7 @@ private slots:
     void failedWriteInReadOnlyFolderKeepsOldFile();
     void readOnlyFileIsNotRewritten_data();
     void readOnlyFileIsNotRewritten();
+    void fileTheUserMayNotWriteIsNotReplaced();
     void rewriteKeepsTheMode_data();
     void rewriteKeepsTheMode();
     void rewriteByRootKeepsTheOwner();
@@ -532,6 +533,34 @@ void IniFileTest::readOnlyFileIsNotRewritten() {
     SetMode(path_, 0600);
     QCOMPARE(ReadAll(path_), old);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("De-rur.ini")});
+}
+
+// In a folder open to everyone, a file of another user that the user may only read.
+void IniFileTest::fileTheUserMayNotWriteIsNotReplaced() {
+    if (geteuid() != 0)
+        QSKIP("Needs root to hand the file to another user");
+    const QByteArray old("[QMT]\r\nQMT=25\r\n");
+    WriteAll(path_, old);
+    SetMode(path_, 0644);
+    SetMode(dir_->path(), 0777);
+    const FileStamp stamp = FileStamp::Of(path_);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool asNobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const bool written = WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"),
+                                                QStringLiteral("30"), path_);
+        ::_exit(!asNobody ? 2 : written ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    SetMode(dir_->path(), 0700);
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(FileStamp::Of(path_) == stamp);
+    QCOMPARE(ReadAll(path_), old);
 }
 
 void IniFileTest::rewriteKeepsTheMode_data() {
