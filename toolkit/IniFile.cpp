@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -203,20 +204,27 @@ bool ProcessRuns(qint64 pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
+// The process id in the name of a temporary file of `prefix` ("<file>."), or 0.
+qint64 SavingProcessOf(const QString& name, const QString& prefix) {
+    if (!name.startsWith(prefix) || !name.endsWith(kTemporarySuffix))
+        return 0;
+    const QStringView digits = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() -
+                                                                           kTemporarySuffix.size());
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    return digits.toLongLong();
+}
+
 // Removes the temporary files that saves of `file` cut short by the end of their process left.
 void RemoveInterruptedSaves(const QString& file) {
     const QFileInfo info(file);
     const QString prefix = info.fileName() + u'.';
     QDir folder = info.absoluteDir();
-    const QStringList candidates =
-        folder.entryList({prefix + u'*' + kTemporarySuffix}, QDir::Files | QDir::Hidden);
-    for (const QString& name : candidates) {
-        const QString digits =
-            name.mid(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
-        bool number = false;
-        const qint64 pid = digits.toLongLong(&number);
-        if (number && !digits.isEmpty() && digits[0] != u'+' && digits[0] != u'-' &&
-            !ProcessRuns(pid))
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const qint64 pid = SavingProcessOf(name, prefix);
+        if (pid > 0 && !ProcessRuns(pid))
             folder.remove(name);
     }
 }
