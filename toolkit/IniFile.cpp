@@ -27,7 +27,6 @@
 
 #include "toolkit/TextCodec.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,8 +255,7 @@ bool ReplaceFile(const QString& file, const QByteArray& content, const struct st
     const std::lock_guard lock(saving);
 
     const QByteArray path = QFile::encodeName(file);
-    const QByteArray temporary =
-        QFile::encodeName(TemporaryFileOf(file, QCoreApplication::applicationPid()));
+    const QByteArray temporary = QFile::encodeName(TemporaryFileOf(file, ::getpid()));
     int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // Left by an earlier process with the same id.
@@ -268,8 +266,10 @@ bool ReplaceFile(const QString& file, const QByteArray& content, const struct st
         return false;
     bool written = WriteWhole(fd, content);
     if (written && old) {
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-            (void)::fchown(fd, old->st_uid, old->st_gid); // allowed for root only
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+            // Only root may hand the file over; everyone else's new file stays their own.
+            [[maybe_unused]] const int handedOver = ::fchown(fd, old->st_uid, old->st_gid);
+        }
         written = ::fchmod(fd, old->st_mode & 07777) == 0;
     }
     written = written && ::fsync(fd) == 0;
