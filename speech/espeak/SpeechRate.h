@@ -6,10 +6,11 @@ namespace speech {
 inline constexpr int kSlowestRate = -10;
 inline constexpr int kFastestRate = 10;
 
-// The words per minute over which a voice gets steadily faster, both ends included. espeak-ng
-// 1.51 reads nothing slower than 80; from 450 on it synthesizes at a lower speed and speeds the
-// sound up afterwards, which comes out slower than 449 (for the Mandarin voice by a fifth) and
-// only overtakes it again well above 500. Every voice of the catalogue follows these bounds.
+// The words per minute over which a voice gets faster as the value rises (apart from espeak-ng's
+// rounding between neighbouring values), both ends included. espeak-ng 1.51 reads nothing slower
+// than 80; from 450 on it synthesizes at a lower speed and speeds the sound up afterwards, which
+// comes out slower than 449 (for the Mandarin voice by a fifth) and only overtakes it again above
+// 500. bench/rate_bench.sh measures both ends for every voice.
 struct RateRange {
     int slowest = 80;
     int fastest = 449;
