@@ -215,6 +215,12 @@ qint64 SavingProcessOf(const QString& name, const QString& prefix) {
     return digits.toLongLong();
 }
 
+// The file a save replaces: a link is followed, so the file it points to is replaced.
+QString SavedFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+}
+
 // Removes the temporary files that saves of `file` cut short by the end of their process left.
 void RemoveInterruptedSaves(const QString& file) {
     const QFileInfo info(file);
@@ -341,7 +347,7 @@ QString LimitToBuffer(const QString& value, int bufferSize) {
 }
 
 std::optional<QString> ReadValue(const QString& section, const QString& key, const QString& file) {
-    RemoveInterruptedSaves(file);
+    RemoveInterruptedSaves(SavedFile(file));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -393,9 +399,7 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         keyName.startsWith(u';'))
         return false;
 
-    // A link is followed: the file it points to is replaced.
-    const QFileInfo info(file);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+    const QString target = SavedFile(file);
     RemoveInterruptedSaves(target);
 
     struct stat old {};
