@@ -3,24 +3,44 @@
 // Reading: the first "key=value" line whose key matches, in a section whose "[name]" matches,
 // both without regard to case and surrounding blanks; lines before the first section, comments
 // (";") and lines without "=" are not entries. The value is trimmed and loses one pair of
-// matching surrounding quotes (" or '). Trailing blanks of the default are dropped.
+// matching surrounding quotes (" or '). Trailing blanks of the default are dropped. A line ends
+// at "\r\n", "\n" or a lone "\r".
+//
+// Encoding: GBK, unless the file starts with a byte-order mark: UTF-16 (little or big endian),
+// or UTF-8 when the rest is valid UTF-8. Such a file is read in its encoding and written back in
+// it, byte-order mark included; a new file is GBK.
 //
 // The read limit counts bytes of the value's GBK form, as the byte buffer of the original did,
 // and never cuts a double-byte (or four-byte) character in half: the character that does not fit
 // whole is left out.
 //
 // Writing changes one line, or adds one or two, and keeps every other byte of the file; lines
-// added use the file's own line ending ("\r\n" for a new file). The new file replaces the old in
-// one step (QSaveFile), so a failed write leaves the old file whole.
+// added use the file's own line ending ("\r\n" for a new file). A file without any write
+// permission in its mode is read-only and never rewritten, even for root.
+//
+// Saving: the new content goes into "<file>.<process id>.tmp" beside the file, takes the old
+// file's mode (and, where allowed, its owner), is flushed to disk and then renamed over the old
+// file, so a failed write leaves the old file whole. A save cut short (the process killed) leaves
+// its temporary file behind; every later read or write of the file removes the temporary files of
+// processes that no longer run.
 #include "toolkit/IniFile.h"
 
 #include "toolkit/Blank.h"
 #include "toolkit/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace toolkit {
@@ -89,22 +109,178 @@ Line ParseLine(QByteArray raw, QByteArray ending, bool firstLine) {
 std::vector<Line> SplitLines(const QByteArray& content) {
     std::vector<Line> lines;
     qsizetype start = 0;
+    // Neither byte occurs inside a GBK or GB18030 character.
     while (start < content.size()) {
-        const qsizetype newline = content.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? content.size() : newline;
-        QByteArray raw = content.mid(start, end - start);
-        QByteArray ending;
-        if (newline >= 0) {
-            ending = "\n";
-            if (raw.endsWith('\r')) {
-                raw.chop(1);
-                ending = "\r\n";
-            }
+        qsizetype end = start;
+        while (end < content.size() && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        qsizetype endingSize = 0;
+        if (end < content.size()) {
+            const bool crlf =
+                content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n';
+            endingSize = crlf ? 2 : 1;
         }
-        lines.push_back(ParseLine(std::move(raw), std::move(ending), lines.empty()));
-        start = end + 1;
+        lines.push_back(ParseLine(content.mid(start, end - start), content.mid(end, endingSize),
+                                  lines.empty()));
+        start = end + endingSize;
     }
     return lines;
+}
+
+// The encodings a file can have; the lines are handled in GBK whatever the file's encoding.
+enum class FileEncoding { Gbk, Utf8, Utf16LE, Utf16BE };
+
+struct FileText {
+    FileEncoding encoding = FileEncoding::Gbk;
+    QByteArray gbk; // the content without byte-order mark, in GBK
+};
+
+QString FromUtf16(QByteArrayView bytes, bool littleEndian) {
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        text += QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+    }
+    return text;
+}
+
+QByteArray ToUtf16(const QString& text, bool littleEndian) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF);
+        const char high = char(c.unicode() >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+FileText DecodeFile(const QByteArray& content) {
+    const QByteArrayView bytes = content;
+    if (bytes.startsWith("\xFF\xFE"))
+        return {FileEncoding::Utf16LE, ToAnsi(FromUtf16(bytes.sliced(2), true))};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {FileEncoding::Utf16BE, ToAnsi(FromUtf16(bytes.sliced(2), false))};
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes.sliced(3));
+        if (!utf8.hasError())
+            return {FileEncoding::Utf8, ToAnsi(text)};
+    }
+    return {FileEncoding::Gbk, content};
+}
+
+QByteArray EncodeFile(FileEncoding encoding, const QByteArray& gbk) {
+    switch (encoding) {
+    case FileEncoding::Gbk:
+        break;
+    case FileEncoding::Utf8:
+        return "\xEF\xBB\xBF" + FromAnsi(gbk).toUtf8();
+    case FileEncoding::Utf16LE:
+        return "\xFF\xFE" + ToUtf16(FromAnsi(gbk), true);
+    case FileEncoding::Utf16BE:
+        return "\xFE\xFF" + ToUtf16(FromAnsi(gbk), false);
+    }
+    return gbk;
+}
+
+// --- Saving ---
+
+const QString kTemporarySuffix = QStringLiteral(".tmp");
+
+// "<file>.<pid>.tmp"
+QString TemporaryFileOf(const QString& file, qint64 pid) {
+    return file + u'.' + QString::number(pid) + kTemporarySuffix;
+}
+
+bool ProcessRuns(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+// The process id in the name of a temporary file of `prefix` ("<file>."), or 0.
+qint64 SavingProcessOf(const QString& name, const QString& prefix) {
+    if (!name.startsWith(prefix) || !name.endsWith(kTemporarySuffix))
+        return 0;
+    const QStringView digits = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() -
+                                                                           kTemporarySuffix.size());
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return 0;
+    return digits.toLongLong();
+}
+
+// The file a save replaces: a link is followed, so the file it points to is replaced.
+QString SavedFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+}
+
+// Removes the temporary files that saves of `file` cut short by the end of their process left.
+void RemoveInterruptedSaves(const QString& file) {
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + u'.';
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const qint64 pid = SavingProcessOf(name, prefix);
+        if (pid > 0 && !ProcessRuns(pid))
+            folder.remove(name);
+    }
+}
+
+// Read-only by its mode: no write permission for anyone (chmod a-w). Checked on the mode itself,
+// since root may write any file.
+bool IsReadOnly(const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool WriteWhole(int fd, const QByteArray& content) {
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t written =
+            ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Puts `content` in place of `file` in one step. `old` is the existing file's status, if any.
+bool ReplaceFile(const QString& file, const QByteArray& content, const struct stat* old) {
+    // Writers in one process take turns, so the process's temporary file is its own.
+    static std::mutex saving;
+    const std::lock_guard lock(saving);
+
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray temporary = QFile::encodeName(TemporaryFileOf(file, ::getpid()));
+    int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by an earlier process with the same id.
+        ::unlink(temporary.constData());
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0)
+        return false;
+    bool written = WriteWhole(fd, content);
+    if (written && old) {
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+            // Only root may hand the file over; everyone else's new file stays their own.
+            [[maybe_unused]] const int handedOver = ::fchown(fd, old->st_uid, old->st_gid);
+        }
+        written = ::fchmod(fd, old->st_mode & 07777) == 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temporary.constData(), path.constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
 }
 
 // Where a key is, or would go.
@@ -168,10 +344,11 @@ QString LimitToBuffer(const QString& value, int bufferSize) {
 }
 
 std::optional<QString> ReadValue(const QString& section, const QString& key, const QString& file) {
+    RemoveInterruptedSaves(SavedFile(file));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const std::vector<Line> lines = SplitLines(in.readAll());
+    const std::vector<Line> lines = SplitLines(DecodeFile(in.readAll()).gbk);
     const Place place = Find(lines, TrimBlanks(section), TrimBlanks(key));
     if (!place.entry)
         return std::nullopt;
@@ -219,17 +396,24 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         keyName.startsWith(u';'))
         return false;
 
-    QByteArray old;
-    QFile in(file);
-    const bool existed = in.exists();
+    const QString target = SavedFile(file);
+    RemoveInterruptedSaves(target);
+
+    struct stat old {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    FileText text;
     if (existed) {
-        if (!in.open(QIODevice::ReadOnly))
+        QFile in(target);
+        // Renaming over a file the process may not write would work in a writable folder.
+        if (!S_ISREG(old.st_mode) || IsReadOnly(old) ||
+            ::access(QFile::encodeName(target).constData(), W_OK) != 0 ||
+            !in.open(QIODevice::ReadOnly))
             return false;
-        old = in.readAll();
+        text = DecodeFile(in.readAll());
         in.close();
     }
 
-    std::vector<Line> lines = SplitLines(old);
+    std::vector<Line> lines = SplitLines(text.gbk);
     const QByteArray ending = LineEndingOf(lines);
     const QByteArray entry = ToAnsi(keyName) + '=' + ToAnsi(value);
     const Place place = Find(lines, sectionName, keyName);
@@ -253,17 +437,7 @@ bool WriteProfileString(const QString& section, const QString& key, const QStrin
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     }
 
-    // Unbuffered, so that a short write (full disk, size limit) shows in write()'s count: with a
-    // buffer, QSaveFile::commit() would not notice it and put a truncated file in place.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray content = Join(lines);
-    if (out.write(content) != content.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return ReplaceFile(target, EncodeFile(text.encoding, Join(lines)), existed ? &old : nullptr);
 }
 
 } // namespace toolkit

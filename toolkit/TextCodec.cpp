@@ -6,13 +6,27 @@
 // Decoding: GB18030, which agrees with GBK on every GBK sequence, plus the single byte 0x80 read
 // as the euro sign. The GB18030 form of the euro sign (A2 E3) also reads as the euro sign.
 // A byte that starts no valid character reads as U+FFFD.
+//
+// Two groups of characters need more than iconv gives:
+// - The tag characters U+E0000-U+E007F, which iconv drops without a word when the target code
+//   page lacks them: they take their GB18030 form.
+// - 24 private-use characters. GBK put 24 ideographs and vertical forms that Unicode had not yet
+//   encoded at two-byte codes mapped to U+E78D-U+E864. iconv reads those codes as the standard
+//   characters encoded since (A6 D9 is U+FE10, FE 51 is U+20087) and gives the private-use
+//   characters no code at all. As in GB18030-2022, the 18 whose standard character lies in the
+//   Basic Multilingual Plane take the four-byte code that GB18030-2005 gave that character
+//   (U+E78D is 84 31 82 36). The other six have no code that a standard decoder does not read as
+//   another character, so they take the first six four-byte codes after the one of U+FFFF
+//   (84 31 A5 30 to 84 31 A5 35), which no character uses.
 #include "toolkit/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QSysInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <vector>
 
 namespace toolkit {
 namespace {
@@ -57,13 +71,18 @@ private:
 constexpr const char* kUtf16 =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
+// The encoders read code points (glibc's wchar_t is UCS-4 in the machine's byte order): with a
+// single conversion step, iconv stops at a character the code page lacks without converting its
+// input a second time, which from UTF-16 costs time in proportion to the rest of the text.
+static_assert(sizeof(wchar_t) == sizeof(char32_t));
+
 Converter& GbkEncoder() {
-    thread_local Converter converter("GBK", kUtf16);
+    thread_local Converter converter("GBK", "WCHAR_T");
     return converter;
 }
 
 Converter& Gb18030Encoder() {
-    thread_local Converter converter("GB18030", kUtf16);
+    thread_local Converter converter("GB18030", "WCHAR_T");
     return converter;
 }
 
@@ -72,33 +91,135 @@ Converter& Gb18030Decoder() {
     return converter;
 }
 
-} // namespace
+// A private-use character iconv cannot carry, and its four-byte code.
+struct PrivateUseCode {
+    char16_t character;
+    char bytes[4];
+};
 
-QByteArray ToAnsi(const QString& text) {
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const char* in = reinterpret_cast<const char*>(units);
-    size_t left = static_cast<size_t>(text.size()) * sizeof(char16_t);
-    QByteArray out;
-    out.reserve(text.size() * 2);
+constexpr PrivateUseCode kPrivateUseCodes[] = {
+    // Vertical forms U+FE10-U+FE19 at A6 D9-A6 DF, A6 EC, A6 ED, A6 F3.
+    {0xE78D, {'\x84', '\x31', '\x82', '\x36'}},
+    {0xE78E, {'\x84', '\x31', '\x82', '\x38'}},
+    {0xE78F, {'\x84', '\x31', '\x82', '\x37'}},
+    {0xE790, {'\x84', '\x31', '\x82', '\x39'}},
+    {0xE791, {'\x84', '\x31', '\x83', '\x30'}},
+    {0xE792, {'\x84', '\x31', '\x83', '\x31'}},
+    {0xE793, {'\x84', '\x31', '\x83', '\x32'}},
+    {0xE794, {'\x84', '\x31', '\x83', '\x33'}},
+    {0xE795, {'\x84', '\x31', '\x83', '\x34'}},
+    {0xE796, {'\x84', '\x31', '\x83', '\x35'}},
+    // Ideographs U+9FB4-U+9FBB at FE 59, FE 61, FE 66, FE 67, FE 6D, FE 7E, FE 90, FE A0.
+    {0xE81E, {'\x82', '\x35', '\x90', '\x37'}},
+    {0xE826, {'\x82', '\x35', '\x90', '\x38'}},
+    {0xE82B, {'\x82', '\x35', '\x90', '\x39'}},
+    {0xE82C, {'\x82', '\x35', '\x91', '\x30'}},
+    {0xE832, {'\x82', '\x35', '\x91', '\x31'}},
+    {0xE843, {'\x82', '\x35', '\x91', '\x32'}},
+    {0xE854, {'\x82', '\x35', '\x91', '\x33'}},
+    {0xE864, {'\x82', '\x35', '\x91', '\x34'}},
+    // Ideographs outside the Basic Multilingual Plane at FE 51, FE 52, FE 53, FE 6C, FE 76, FE 91.
+    {0xE816, {'\x84', '\x31', '\xA5', '\x30'}},
+    {0xE817, {'\x84', '\x31', '\xA5', '\x31'}},
+    {0xE818, {'\x84', '\x31', '\xA5', '\x32'}},
+    {0xE831, {'\x84', '\x31', '\xA5', '\x33'}},
+    {0xE83B, {'\x84', '\x31', '\xA5', '\x34'}},
+    {0xE855, {'\x84', '\x31', '\xA5', '\x35'}},
+};
+
+const PrivateUseCode* CodeOfCharacter(char32_t character) {
+    if (character < 0xE78D || character > 0xE864)
+        return nullptr;
+    for (const PrivateUseCode& code : kPrivateUseCodes) {
+        if (code.character == character)
+            return &code;
+    }
+    return nullptr;
+}
+
+// The private-use code that the `left` bytes at `in` start with, if any.
+const PrivateUseCode* CodeAt(const char* in, size_t left) {
+    if (left < 4)
+        return nullptr;
+    for (const PrivateUseCode& code : kPrivateUseCodes) {
+        if (std::memcmp(code.bytes, in, 4) == 0)
+            return &code;
+    }
+    return nullptr;
+}
+
+bool IsTagCharacter(char32_t character) {
+    return character >= 0xE0000 && character <= 0xE007F;
+}
+
+// Appends the GB18030 form of `character`, or "?" for an unpaired surrogate.
+void AppendGb18030Form(char32_t character, QByteArray& out) {
+    const char* in = reinterpret_cast<const char*>(&character);
+    size_t left = sizeof character;
+    QByteArray converted;
+    if (Gb18030Encoder().convert(&in, &left, converted) == 0)
+        out.append(converted);
+    else
+        out.append('?'); // an unpaired surrogate: no character to keep
+}
+
+// Appends the bytes of `count` code points that hold no tag and no private-use character of the
+// table: GBK where GBK has the character, its GB18030 form elsewhere.
+void AppendConverted(const char32_t* characters, size_t count, QByteArray& out) {
+    const char* in = reinterpret_cast<const char*>(characters);
+    size_t left = count * sizeof(char32_t);
     while (left > 0) {
         if (GbkEncoder().convert(&in, &left, out) == 0)
             break;
-        // GBK lacks the next character (one UTF-16 unit, or a surrogate pair): its GB18030 form.
-        const auto* unit = reinterpret_cast<const char16_t*>(in);
-        size_t unitBytes = sizeof(char16_t);
-        if (QChar::isHighSurrogate(unit[0]) && left >= 2 * sizeof(char16_t) &&
-            QChar::isLowSurrogate(unit[1]))
-            unitBytes = 2 * sizeof(char16_t);
-        const char* unitIn = in;
-        size_t unitLeft = unitBytes;
-        QByteArray converted;
-        if (Gb18030Encoder().convert(&unitIn, &unitLeft, converted) == 0)
-            out.append(converted);
-        else
-            out.append('?'); // an unpaired surrogate: no character to keep
-        in += unitBytes;
-        left -= unitBytes;
+        AppendGb18030Form(*reinterpret_cast<const char32_t*>(in), out);
+        in += sizeof(char32_t);
+        left -= sizeof(char32_t);
     }
+}
+
+// Appends the bytes of a block of code points.
+void AppendBlock(const std::vector<char32_t>& block, QByteArray& out) {
+    size_t start = 0; // the first code point not yet converted
+    for (size_t i = 0; i < block.size(); ++i) {
+        const PrivateUseCode* code = CodeOfCharacter(block[i]);
+        if (!code && !IsTagCharacter(block[i]))
+            continue;
+        AppendConverted(block.data() + start, i - start, out);
+        if (code)
+            out.append(code->bytes, 4);
+        else
+            AppendGb18030Form(block[i], out);
+        start = i + 1;
+    }
+    AppendConverted(block.data() + start, block.size() - start, out);
+}
+
+} // namespace
+
+QByteArray ToAnsi(const QString& text) {
+    // Block by block of code points; an unpaired surrogate stays as its own value, which no code
+    // page holds.
+    constexpr qsizetype kBlockSize = 16384;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    QByteArray out;
+    out.reserve(size * 2);
+    std::vector<char32_t> block;
+    block.reserve(kBlockSize);
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t character = units[i];
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size &&
+            QChar::isLowSurrogate(units[i + 1])) {
+            character = QChar::surrogateToUcs4(units[i], units[i + 1]);
+            ++i;
+        }
+        block.push_back(character);
+        if (qsizetype(block.size()) == kBlockSize) {
+            AppendBlock(block, out);
+            block.clear();
+        }
+    }
+    AppendBlock(block, out);
     return out;
 }
 
@@ -110,11 +231,17 @@ QString FromAnsi(const QByteArray& bytes) {
     while (left > 0) {
         if (Gb18030Decoder().convert(&in, &left, utf16) == 0)
             break;
-        const char16_t replacement =
-            static_cast<unsigned char>(*in) == 0x80 ? kEuroSign : kReplacement;
-        utf16.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
-        ++in;
-        --left;
+        char16_t character = kReplacement;
+        size_t taken = 1;
+        if (const PrivateUseCode* code = CodeAt(in, left)) {
+            character = code->character;
+            taken = 4;
+        } else if (static_cast<unsigned char>(*in) == 0x80) {
+            character = kEuroSign;
+        }
+        utf16.append(reinterpret_cast<const char*>(&character), sizeof character);
+        in += taken;
+        left -= taken;
     }
     return QString(reinterpret_cast<const QChar*>(utf16.constData()),
                    utf16.size() / static_cast<qsizetype>(sizeof(char16_t)));

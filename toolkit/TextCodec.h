@@ -7,8 +7,10 @@
 namespace toolkit {
 
 // Every GBK character keeps its GBK bytes (中 is D6 D0; the euro sign is 80, as in code page 936);
-// others take their GB18030 form. FromAnsi(ToAnsi(text)) == text for every text without unpaired
-// surrogates. FromAnsi reads any GB18030 text; a byte that starts no character reads as U+FFFD.
+// others take their GB18030 form, and the 24 private-use characters that GBK once put where
+// GB18030 now has standard characters (U+E78D-U+E864) take four-byte codes of their own.
+// FromAnsi(ToAnsi(text)) == text for every text without unpaired surrogates (which become "?").
+// FromAnsi reads any GB18030 text; a byte that starts no character reads as U+FFFD.
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);
 

@@ -59,7 +59,7 @@ EspeakVoice::EspeakVoice(Synthesizer& engine, std::vector<CatalogueVoice> voices
     : engine_(engine), voices_(std::move(voices)), decodeTextFile_(std::move(decodeTextFile)),
       eventContext_(std::make_unique<QObject>()), output_(std::move(audio)) {
     // Without any catalogue voice the engine's own default voice speaks.
-    voice_ = voices_.empty() ? CatalogueVoice{{}, "default", {}, {}, {}} : voices_.front();
+    voice_ = voices_.empty() ? CatalogueVoice{{}, "default", {}, {}, {}, {}} : voices_.front();
     worker_ = std::thread([this] { runQueue(); });
 }
 
@@ -295,7 +295,7 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
         return false;
     };
     const auto run = [&](Synthesizer::Job job) {
-        job.wordsPerMinute = WordsPerMinute(rate_.load());
+        job.wordsPerMinute = WordsPerMinute(rate_.load(), request.voice.rates);
         if (engine_.synthesize(job, turn, sink)) {
             return Outcome::Done;
         }

@@ -8,14 +8,12 @@ namespace speech {
 namespace {
 
 constexpr double kNormalWordsPerMinute = 175.0;
-constexpr double kSlowestWordsPerMinute = 80.0;
-constexpr double kFastestWordsPerMinute = 450.0;
 
 } // namespace
 
-int WordsPerMinute(int rate) {
+int WordsPerMinute(int rate, RateRange range) {
     const int clamped = std::clamp(rate, kSlowestRate, kFastestRate);
-    const double end = clamped < 0 ? kSlowestWordsPerMinute : kFastestWordsPerMinute;
+    const double end = clamped < 0 ? range.slowest : range.fastest;
     const double fraction = std::abs(clamped) / 10.0;
     return static_cast<int>(
         std::lround(kNormalWordsPerMinute * std::pow(end / kNormalWordsPerMinute, fraction)));

@@ -13,31 +13,39 @@ QStringList CatalogueVoice::requiredVoices() const {
     return required;
 }
 
+// Rendering a text at every words-per-minute value showed the same steadily rising range for each
+// espeak-ng voice used here (espeak-ng 1.51): 80 to 449.
+constexpr RateRange kMeasuredRates{80, 449};
+
 const std::vector<CatalogueVoice>& VoiceCatalogue() {
     static const std::vector<CatalogueVoice> catalogue{
         {QStringLiteral("cmn-mixed"), "sit/cmn-Latn-pinyin", "gmw/en-US",
          QStringLiteral("中文（普通话，中英混读）"),
-         QStringLiteral("Chinese (Mandarin, English words in English)")},
+         QStringLiteral("Chinese (Mandarin, English words in English)"), kMeasuredRates},
         {QStringLiteral("cmn-latn-pinyin"),
          "sit/cmn-Latn-pinyin",
          {},
          QStringLiteral("中文（普通话，字母按拼音读）"),
-         QStringLiteral("Chinese (Mandarin, Latin letters as Pinyin)")},
+         QStringLiteral("Chinese (Mandarin, Latin letters as Pinyin)"),
+         kMeasuredRates},
         {QStringLiteral("yue"),
          "sit/yue",
          {},
          QStringLiteral("粤语（广东话）"),
-         QStringLiteral("Chinese (Cantonese)")},
+         QStringLiteral("Chinese (Cantonese)"),
+         kMeasuredRates},
         {QStringLiteral("en-us"),
          "gmw/en-US",
          {},
          QStringLiteral("英语（美国）"),
-         QStringLiteral("English (America)")},
+         QStringLiteral("English (America)"),
+         kMeasuredRates},
         {QStringLiteral("en-gb"),
          "gmw/en",
          {},
          QStringLiteral("英语（英国）"),
-         QStringLiteral("English (Great Britain)")},
+         QStringLiteral("English (Great Britain)"),
+         kMeasuredRates},
     };
     return catalogue;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "speech/SpeechService.h"
+#include "speech/espeak/SpeechRate.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,7 @@ struct CatalogueVoice {
     QByteArray englishVoice;    // mixed voices: the voice that reads everything but Chinese
     QString chineseDescription; // for Chinese user interfaces ("804")
     QString englishDescription; // for English ("409") and every other language ("")
+    RateRange rates;            // what the rate scale spans, for every espeak-ng voice it uses
     QStringList requiredVoices() const;
 };
 

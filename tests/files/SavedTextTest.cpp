@@ -20,6 +20,9 @@ private slots:
     void encodingRoundTrip();
 
     void longTextComesBackWholeAfterClearAndRestore();
+    void everyCharacterComesBack();
+    void charactersOutsideGbkComeBackAfterClearAndRestore_data();
+    void charactersOutsideGbkComeBackAfterClearAndRestore();
     void fileOfAnEarlierVersionRestores();
     void restoreWithNothingStoredEmptiesTheBox_data();
     void restoreWithNothingStoredEmptiesTheBox();
@@ -126,6 +129,48 @@ void SavedTextTest::longTextComesBackWholeAfterClearAndRestore() {
 
     QCOMPARE(box.content().size(), text.size());
     QCOMPARE(box.content(), text);
+}
+
+// Every Unicode scalar value but U+0000 (the stored value ends the text at a zero byte) is kept
+// and read back through the file.
+void SavedTextTest::everyCharacterComesBack() {
+    QString all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c < 0xD800 || c > 0xDFFF)
+            all += QString::fromUcs4(&c, 1);
+    }
+
+    files::SaveText(all, file_);
+    const QString restored = files::DecodeSavedText(storedValue());
+
+    qsizetype differs = 0;
+    while (differs < std::min(all.size(), restored.size()) && all[differs] == restored[differs])
+        ++differs;
+    QCOMPARE(restored.mid(differs, 4).toUcs4(), all.mid(differs, 4).toUcs4());
+    QCOMPARE(restored.size(), all.size());
+}
+
+void SavedTextTest::charactersOutsideGbkComeBackAfterClearAndRestore_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("private-use characters GBK once gave ideographs")
+        << QStringLiteral("\uE78D\uE78E\uE796\uE816\uE81E\uE855\uE864");
+    QTest::newRow("the ideographs themselves")
+        << QStringLiteral("\uFE10\u9FB4\U00020087\U000241FE");
+    QTest::newRow("tag characters of a flag")
+        << QStringLiteral("旗\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067"
+                          "\U000E007F。");
+    QTest::newRow("user-defined area") << QStringLiteral("\uE000\uE5E5\uE765");
+}
+
+void SavedTextTest::charactersOutsideGbkComeBackAfterClearAndRestore() {
+    QFETCH(QString, text);
+    toolkit::EditBox box;
+    box.setContent(text);
+
+    files::ClearText(box, file_);
+    files::RestoreText(box, file_);
+
+    QCOMPARE(box.content().toUcs4(), text.toUcs4());
 }
 
 void SavedTextTest::fileOfAnEarlierVersionRestores() {

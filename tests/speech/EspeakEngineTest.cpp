@@ -194,6 +194,45 @@ private slots:
                  qPrintable(QString("%1 %2 %3").arg(slow).arg(normal).arg(fast)));
     }
 
+    void everyRateStepIsFaster_data() {
+        QTest::addColumn<QString>("voiceId");
+        QTest::addColumn<QString>("text");
+        const auto tokens = service.voiceTokens();
+        QVERIFY(tokens && !tokens->empty());
+        for (const speech::VoiceToken& token : *tokens) {
+            const bool english = token.descriptions.value(QString()).startsWith("English");
+            const QString text = english ? QStringLiteral("Reading aloud helps people who listen "
+                                                          "rather than read. The pace is steady.")
+                                         : QStringLiteral("浮云终日行，游子久不至。Reading aloud "
+                                                          "helps. 三夜频梦君，情亲见君意。");
+            QTest::newRow(qPrintable(token.id)) << token.id << text;
+        }
+    }
+
+    // From -10 to 10 every rate reads the same text in less time than the rate before, for every
+    // offered voice.
+    void everyRateStepIsFaster() {
+        QFETCH(QString, voiceId);
+        QFETCH(QString, text);
+        QVERIFY(voice->setVoice(voiceId));
+        QStringList seconds;
+        double previous = 0;
+        int slower = 0;
+        for (int rate = -10; rate <= 10; ++rate) {
+            QVERIFY(voice->setRate(rate));
+            const std::optional<Wave> wave = render(text);
+            QVERIFY(wave);
+            const double duration = testing::SpeechSeconds(*wave);
+            seconds << QString::number(duration, 'f', 3);
+            if (rate > -10 && duration >= previous) {
+                ++slower;
+            }
+            previous = duration;
+        }
+        QVERIFY(voice->setRate(0));
+        QVERIFY2(slower == 0, qPrintable("-10..10: " + seconds.join(u' ')));
+    }
+
     // Stream start and end arrive on the thread that created the voice, from its event loop.
     void eventsComeFromTheEventLoop() {
         QCoreApplication::sendPostedEvents(); // events of earlier tests

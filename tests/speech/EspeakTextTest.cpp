@@ -164,9 +164,9 @@ private slots:
         QTest::addColumn<int>("wordsPerMinute");
         QTest::newRow("slowest") << -10 << 80;
         QTest::newRow("normal") << 0 << 175;
-        QTest::newRow("fastest") << 10 << 450;
+        QTest::newRow("fastest") << 10 << 449;
         QTest::newRow("beyond the slow end") << -11 << 80;
-        QTest::newRow("beyond the fast end") << 11 << 450;
+        QTest::newRow("beyond the fast end") << 11 << 449;
     }
     void wordsPerMinute() {
         QFETCH(int, rate);
@@ -174,11 +174,17 @@ private slots:
         QCOMPARE(speech::WordsPerMinute(rate), wordsPerMinute);
     }
 
-    // Every step is faster than the one before.
+    // Every step asks for more words per minute than the one before, within each voice's range.
     void rateStepsRise() {
-        for (int rate = speech::kSlowestRate; rate < speech::kFastestRate; ++rate) {
-            QVERIFY2(speech::WordsPerMinute(rate) < speech::WordsPerMinute(rate + 1),
-                     qPrintable(QString::number(rate)));
+        for (const speech::CatalogueVoice& voice : speech::VoiceCatalogue()) {
+            const speech::RateRange range = voice.rates;
+            QCOMPARE(speech::WordsPerMinute(speech::kSlowestRate, range), range.slowest);
+            QCOMPARE(speech::WordsPerMinute(speech::kFastestRate, range), range.fastest);
+            for (int rate = speech::kSlowestRate; rate < speech::kFastestRate; ++rate) {
+                QVERIFY2(speech::WordsPerMinute(rate, range) <
+                             speech::WordsPerMinute(rate + 1, range),
+                         qPrintable(voice.id + ' ' + QString::number(rate)));
+            }
         }
     }
 

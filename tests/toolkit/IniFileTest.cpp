@@ -6,10 +6,45 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// A process that sets this dies at its next rename, as a save killed between writing its new file
+// and putting it in place would.
+static std::atomic<bool> dieAtRename{false};
+
+// These replace the C library's functions for the whole test program, Qt included.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (dieAtRename)
+        std::raise(SIGKILL);
+    using Rename = int (*)(const char*, const char*);
+    static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    return next(from, to);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    if (dieAtRename)
+        std::raise(SIGKILL);
+    using Renameat = int (*)(int, const char*, int, const char*);
+    static const auto next = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
+    return next(fromFolder, from, toFolder, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned flags) noexcept {
+    if (dieAtRename)
+        std::raise(SIGKILL);
+    using Renameat2 = int (*)(int, const char*, int, const char*, unsigned);
+    static const auto next = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
+    return next(fromFolder, from, toFolder, to, flags);
+}
 
 using namespace toolkit;
 
@@ -45,6 +80,30 @@ struct FileStamp {
 // The "no file" marker in the tables.
 const QByteArray kNoFile;
 
+QByteArray Utf16(const QString& text, bool littleEndian) {
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF);
+        const char high = char(c.unicode() >> 8);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+QByteArray Utf8WithBom(const QString& text) {
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+void SetMode(const QString& path, mode_t mode) {
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
 } // namespace
 
 class IniFileTest : public QObject {
@@ -64,6 +123,15 @@ private slots:
     void replacesTheFileInOneStep();
     void failedWriteOnFullDiskKeepsOldFile();
     void failedWriteInReadOnlyFolderKeepsOldFile();
+    void readOnlyFileIsNotRewritten_data();
+    void readOnlyFileIsNotRewritten();
+    void fileTheUserMayNotWriteIsNotReplaced();
+    void rewriteKeepsTheMode_data();
+    void rewriteKeepsTheMode();
+    void rewriteByRootKeepsTheOwner();
+    void writesThroughALink();
+    void interruptedSaveIsCleanedUpByTheNextRead();
+    void saveOfARunningProcessIsLeftAlone();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -149,6 +217,30 @@ void IniFileTest::reads_data() {
                                      << "k" << none << full << "5";
     QTest::newRow("no line ending at the end") << QByteArray("[s]\r\nk=6") << "s"
                                                << "k" << none << full << "6";
+    QTest::newRow("CR line endings") << QByteArray("[s]\rk=5\r") << "s"
+                                     << "k" << none << full << "5";
+    QTest::newRow("CR ends the section before") << QByteArray("[a]\rk=1\r[s]\rk=8\r") << "s"
+                                                << "k" << none << full << "8";
+    QTest::newRow("CR, LF and CRLF in one file") << QByteArray("[a]\nk=1\r\n[s]\rj=2\nk=9") << "s"
+                                                 << "k" << none << full << "9";
+    QTest::newRow("CR CR LF is two line ends") << QByteArray("[s]\r\r\nk=3\r\r\n") << "s"
+                                               << "k" << none << full << "3";
+    QTest::newRow("UTF-16LE file") << Utf16(QStringLiteral("[s]\r\nk=中文\r\n"), true) << "s"
+                                   << "k" << none << full << "中文";
+    QTest::newRow("UTF-16BE file") << Utf16(QStringLiteral("[s]\r\nk=中文\r\n"), false) << "s"
+                                   << "k" << none << full << "中文";
+    QTest::newRow("UTF-16LE file with CR line endings")
+        << Utf16(QStringLiteral("[QMT]\rQMT=30\r"), true) << "qmt"
+        << "qmt" << none << full << "30";
+    QTest::newRow("UTF-16LE file, buffer counts GBK bytes")
+        << Utf16(QStringLiteral("[s]\r\nk=中文\r\n"), true) << "s"
+        << "k" << none << 4 << "中";
+    QTest::newRow("UTF-8 file with byte-order mark")
+        << Utf8WithBom(QStringLiteral("[s]\r\nk=中文\r\n")) << "s"
+        << "k" << none << full << "中文";
+    QTest::newRow("GBK file after a UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[s]\r\nk=\xD6\xD0\r\n") << "s"
+        << "k" << none << full << "中";
     QTest::newRow("UTF-8 byte-order mark before the first section")
         << QByteArray("\xEF\xBB\xBF[s]\r\nk=7\r\n") << "s"
         << "k" << none << full << "7";
@@ -277,6 +369,37 @@ void IniFileTest::writes_data() {
     QTest::newRow("empty value") << QByteArray("[s]\r\nk=1\r\n") << "s"
                                  << "k"
                                  << "" << true << QByteArray("[s]\r\nk=\r\n");
+    QTest::newRow("CR file: value replaced, not added")
+        << QByteArray("[QMT]\rQMT=25\r") << "QMT"
+        << "QMT"
+        << "30" << true << QByteArray("[QMT]\rQMT=30\r");
+    QTest::newRow("CR file stays CR") << QByteArray("[a]\rx=1") << "a"
+                                      << "y"
+                                      << "2" << true << QByteArray("[a]\rx=1\ry=2\r");
+    QTest::newRow("CR file: section added")
+        << QByteArray("[a]\rx=1\r") << "LOVE"
+        << "qmt"
+        << "97" << true << QByteArray("[a]\rx=1\r[LOVE]\rqmt=97\r");
+    QTest::newRow("UTF-16LE file: value replaced in UTF-16LE")
+        << Utf16(QStringLiteral("[QMT]\r\nQMT=25\r\n[Sound]\r\nsize=中\r\n"), true) << "QMT"
+        << "QMT"
+        << "30" << true << Utf16(QStringLiteral("[QMT]\r\nQMT=30\r\n[Sound]\r\nsize=中\r\n"), true);
+    QTest::newRow("UTF-16LE file: key added in UTF-16LE")
+        << Utf16(QStringLiteral("[LOVE]\r\n"), true) << "LOVE"
+        << "qmt"
+        << "文\U0001F600" << true << Utf16(QStringLiteral("[LOVE]\r\nqmt=文\U0001F600\r\n"), true);
+    QTest::newRow("UTF-16LE file holding only its byte-order mark")
+        << QByteArray("\xFF\xFE") << "QMT"
+        << "QMT"
+        << "25" << true << Utf16(QStringLiteral("[QMT]\r\nQMT=25\r\n"), true);
+    QTest::newRow("UTF-16BE file: value replaced in UTF-16BE")
+        << Utf16(QStringLiteral("[QMT]\nQMT=25\n"), false) << "QMT"
+        << "QMT"
+        << "26" << true << Utf16(QStringLiteral("[QMT]\nQMT=26\n"), false);
+    QTest::newRow("UTF-8 file: value replaced in UTF-8")
+        << Utf8WithBom(QStringLiteral("; 速度\r\n[QMT]\r\nQMT=25\r\n")) << "QMT"
+        << "QMT"
+        << "中" << true << Utf8WithBom(QStringLiteral("; 速度\r\n[QMT]\r\nQMT=中\r\n"));
     QTest::newRow("value with a line break refused")
         << QByteArray("[s]\r\nk=1\r\n") << "s"
         << "k"
@@ -382,6 +505,163 @@ void IniFileTest::failedWriteInReadOnlyFolderKeepsOldFile() {
 
     QVERIFY(!written);
     QCOMPARE(ReadAll(path_), old);
+}
+
+void IniFileTest::readOnlyFileIsNotRewritten_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0444") << 0444;
+    QTest::newRow("0400") << 0400;
+    QTest::newRow("0555") << 0555;
+    QTest::newRow("0000") << 0000;
+}
+
+// Also for root, who may write any file: the mode says the file is not to be changed.
+void IniFileTest::readOnlyFileIsNotRewritten() {
+    QFETCH(int, mode);
+    const QByteArray old("[QMT]\r\nQMT=25\r\n");
+    WriteAll(path_, old);
+    SetMode(path_, mode_t(mode));
+    const FileStamp stamp = FileStamp::Of(path_);
+
+    QVERIFY(!WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("30"),
+                                path_));
+    QVERIFY(!WriteProfileString(QStringLiteral("Sound"), QStringLiteral("size"),
+                                QStringLiteral("3"), path_));
+
+    QVERIFY(FileStamp::Of(path_) == stamp);
+    QCOMPARE(ModeOf(path_), mode_t(mode));
+    SetMode(path_, 0600);
+    QCOMPARE(ReadAll(path_), old);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("De-rur.ini")});
+}
+
+// In a folder open to everyone, a file of another user that the user may only read.
+void IniFileTest::fileTheUserMayNotWriteIsNotReplaced() {
+    if (geteuid() != 0)
+        QSKIP("Needs root to hand the file to another user");
+    const QByteArray old("[QMT]\r\nQMT=25\r\n");
+    WriteAll(path_, old);
+    SetMode(path_, 0644);
+    SetMode(dir_->path(), 0777);
+    const FileStamp stamp = FileStamp::Of(path_);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool asNobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const bool written = WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"),
+                                                QStringLiteral("30"), path_);
+        ::_exit(!asNobody ? 2 : written ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    SetMode(dir_->path(), 0700);
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(FileStamp::Of(path_) == stamp);
+    QCOMPARE(ReadAll(path_), old);
+}
+
+void IniFileTest::rewriteKeepsTheMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0660") << 0660;
+    QTest::newRow("0666") << 0666;
+    QTest::newRow("0604") << 0604;
+    QTest::newRow("0755") << 0755;
+    QTest::newRow("0200, write only") << 0200;
+}
+
+void IniFileTest::rewriteKeepsTheMode() {
+    QFETCH(int, mode);
+    if (!(mode & 0400) && geteuid() != 0)
+        QSKIP("Only root reads a write-only file");
+    WriteAll(path_, "[QMT]\r\nQMT=25\r\n");
+    SetMode(path_, mode_t(mode));
+    const mode_t savedMask = ::umask(0077);
+
+    const bool written = WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"),
+                                            QStringLiteral("31"), path_);
+    ::umask(savedMask);
+
+    QVERIFY(written);
+    QCOMPARE(ModeOf(path_), mode_t(mode));
+    SetMode(path_, 0600);
+    QCOMPARE(ReadAll(path_), QByteArray("[QMT]\r\nQMT=31\r\n"));
+}
+
+void IniFileTest::rewriteByRootKeepsTheOwner() {
+    if (geteuid() != 0)
+        QSKIP("Only root can give a file to another user");
+    WriteAll(path_, "[QMT]\r\nQMT=25\r\n");
+    QCOMPARE(::chown(QFile::encodeName(path_).constData(), 65534, 65534), 0);
+
+    QVERIFY(WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("32"),
+                               path_));
+
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path_).constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(info.st_gid, gid_t(65534));
+}
+
+// A link to the file stays a link; the file it points to gets the new value.
+void IniFileTest::writesThroughALink() {
+    const QString target = dir_->filePath(QStringLiteral("real.ini"));
+    WriteAll(target, "[QMT]\r\nQMT=25\r\n");
+    QVERIFY(QFile::link(target, path_));
+
+    QVERIFY(WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("33"),
+                               path_));
+
+    QVERIFY(QFileInfo(path_).isSymLink());
+    QCOMPARE(ReadAll(target), QByteArray("[QMT]\r\nQMT=33\r\n"));
+}
+
+// A process killed in the middle of a save leaves the old file, and the next start, which reads
+// the file, leaves nothing else beside it.
+void IniFileTest::interruptedSaveIsCleanedUpByTheNextRead() {
+    const QByteArray old("[QMT]\r\nQMT=25\r\n");
+    WriteAll(path_, old);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        dieAtRename = true;
+        WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("40"),
+                           path_);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QCOMPARE(ReadAll(path_), old);
+
+    QCOMPARE(GetProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QString(), path_),
+             QStringLiteral("25"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("De-rur.ini")});
+    QVERIFY(WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("41"),
+                               path_));
+    QCOMPARE(ReadAll(path_), QByteArray("[QMT]\r\nQMT=41\r\n"));
+}
+
+// Another process may be saving the same file at this moment: its new file stays.
+void IniFileTest::saveOfARunningProcessIsLeftAlone() {
+    WriteAll(path_, "[QMT]\r\nQMT=25\r\n");
+    const QString running = path_ + QStringLiteral(".1.tmp"); // process 1 always runs
+    const QString other = path_ + QStringLiteral(".backup.tmp");
+    WriteAll(running, "[QMT]\r\nQMT=26\r\n");
+    WriteAll(other, "kept");
+
+    QVERIFY(WriteProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QStringLiteral("27"),
+                               path_));
+
+    QCOMPARE(ReadAll(running), QByteArray("[QMT]\r\nQMT=26\r\n"));
+    QCOMPARE(ReadAll(other), QByteArray("kept"));
+    QCOMPARE(ReadAll(path_), QByteArray("[QMT]\r\nQMT=27\r\n"));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -2,6 +2,8 @@
 // encoding for text files.
 #include "toolkit/TextCodec.h"
 
+#include <QSet>
+#include <QStringList>
 #include <QTest>
 
 using namespace toolkit;
@@ -14,6 +16,7 @@ private slots:
     void encodesAndDecodes();
     void decodesOtherSequences_data();
     void decodesOtherSequences();
+    void everyCharacterRoundTrips();
     void decodesTextFiles_data();
     void decodesTextFiles();
     void decodesBrokenUtf8_data();
@@ -40,6 +43,39 @@ void TextCodecTest::encodesAndDecodes_data() {
         << QStringLiteral("\U00020000") << QByteArray("\x95\x32\x82\x36");
     QTest::newRow("BMP character GBK lacks (ḿ U+1E3F)")
         << QStringLiteral("\u1E3F") << QByteArray("\xA8\xBC");
+    // Codes GBK left to user-defined characters now hold standard characters, which keep them.
+    QTest::newRow("vertical comma U+FE10 at A6 D9")
+        << QStringLiteral("\uFE10") << QByteArray("\xA6\xD9");
+    QTest::newRow("ideograph U+9FB4 at FE 59")
+        << QStringLiteral("\u9FB4") << QByteArray("\xFE\x59");
+    QTest::newRow("ideograph U+20087 at FE 51")
+        << QStringLiteral("\U00020087") << QByteArray("\xFE\x51");
+    QTest::newRow("user-defined U+E000 at AA A1")
+        << QStringLiteral("\uE000") << QByteArray("\xAA\xA1");
+    // The private-use characters those codes stood for take four-byte codes.
+    QTest::newRow("private-use U+E78D")
+        << QStringLiteral("\uE78D") << QByteArray("\x84\x31\x82\x36");
+    QTest::newRow("private-use U+E78E")
+        << QStringLiteral("\uE78E") << QByteArray("\x84\x31\x82\x38");
+    QTest::newRow("private-use U+E796")
+        << QStringLiteral("\uE796") << QByteArray("\x84\x31\x83\x35");
+    QTest::newRow("private-use U+E81E")
+        << QStringLiteral("\uE81E") << QByteArray("\x82\x35\x90\x37");
+    QTest::newRow("private-use U+E864")
+        << QStringLiteral("\uE864") << QByteArray("\x82\x35\x91\x34");
+    QTest::newRow("private-use U+E816")
+        << QStringLiteral("\uE816") << QByteArray("\x84\x31\xA5\x30");
+    QTest::newRow("private-use U+E855")
+        << QStringLiteral("\uE855") << QByteArray("\x84\x31\xA5\x35");
+    QTest::newRow("tag character U+E0001, four-byte form")
+        << QStringLiteral("\U000E0001") << QByteArray("\xD3\x36\x95\x39");
+    QTest::newRow("tag sequence of a flag")
+        << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E007F")
+        << QByteArray("\x94\x39\xC8\x32\xD3\x36\xA0\x31\xD3\x36\x9F\x36\xD3\x36\xA2\x35");
+    QTest::newRow("private-use and tag between GBK text")
+        << QStringLiteral("中\uE78D文\U000E0020a")
+        << QByteArray("\xD6\xD0\x84\x31\x82\x36\xCE\xC4\xD3\x36\x99\x30"
+                      "a");
     QTest::newRow("mixed") << QStringLiteral("a中\U0001F600b€")
                            << QByteArray("a\xD6\xD0\x94\x39\xFC\x36"
                                          "b\x80");
@@ -63,6 +99,12 @@ void TextCodecTest::decodesOtherSequences_data() {
     QTest::newRow("byte FF") << QByteArray("\xFF"
                                            "b")
                              << QStringLiteral("\uFFFDb");
+    QTest::newRow("four-byte form of U+20087")
+        << QByteArray("\x95\x32\x90\x31") << QStringLiteral("\U00020087");
+    QTest::newRow("private-use code cut off at the end")
+        << QByteArray("\x84\x31\x82") << QStringLiteral("\uFFFD1\uFFFD");
+    QTest::newRow("unused four-byte code after the private-use ones")
+        << QByteArray("\x84\x31\xA5\x36") << QStringLiteral("\uFFFD1\uFFFD6");
     QTest::newRow("zero byte kept")
         << QByteArray("a\0b", 3) << QString(QStringLiteral("a") + QChar(0) + u'b');
 }
@@ -72,6 +114,27 @@ void TextCodecTest::decodesOtherSequences() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(FromAnsi(bytes), text);
+}
+
+// Every Unicode scalar value, alone and in one text, comes back unchanged, and no two characters
+// share their bytes.
+void TextCodecTest::everyCharacterRoundTrips() {
+    QString all;
+    QSet<QByteArray> seen;
+    QStringList lost;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        all += character;
+        const QByteArray bytes = ToAnsi(character);
+        if (FromAnsi(bytes) != character || seen.contains(bytes))
+            lost += QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+        seen.insert(bytes);
+    }
+    QCOMPARE(lost.mid(0, 10).join(u' '), QString());
+    QCOMPARE(lost.size(), 0);
+    QVERIFY(FromAnsi(ToAnsi(all)) == all);
 }
 
 void TextCodecTest::decodesTextFiles_data() {
