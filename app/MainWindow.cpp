@@ -32,7 +32,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kDesignWidth, kDesignHeight);
     CreateComponents();
-    fader_ = std::make_unique<reading::WindowFader>(*this, *时钟1, *时钟2, services_.closeDelay);
+    fader_ = std::make_unique<reading::WindowFader>(
+        *this, *时钟1, *时钟2, services_.closeDelayMilliseconds, services_.windowFades);
     SetTabOrder();
     BindEvents();
     CentreOnScreen();

@@ -6,12 +6,13 @@
 // give it fakes and a temporary folder.
 #pragma once
 
+#include "reading/Fades.h"
 #include "toolkit/Components.h"
+#include "toolkit/Window.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace speech {
@@ -19,9 +20,6 @@ class ETextToSpeech;
 }
 namespace toolkit {
 class Dialogs;
-}
-namespace reading {
-class WindowFader;
 }
 
 namespace app {
@@ -33,9 +31,11 @@ struct MainWindowServices {
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
     QString programDirectory; // the folder that holds "De-rur.ini" and "encounter"
-    // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
-    // shorter wait.
-    std::function<void(int milliseconds)> closeDelay = {};
+    // How long a close request keeps the window; tests pass a shorter wait.
+    int closeDelayMilliseconds = reading::WindowFader::kCloseDelayMilliseconds;
+    // Whether the window fades in and out; where the window system has no window opacity it
+    // shows at once. Tests choose.
+    bool windowFades = toolkit::WindowSystemSetsOpacity();
 };
 
 enum class LoadResult {

@@ -32,6 +32,8 @@ struct AppFixture {
     speech::ETextToSpeech speech{service, ChineseInterface};
     app::SingleInstanceGuard guard{lockFolder.path(), SettingsFile()};
     QPointer<app::MainWindow> window;
+    // The headless platform has no window opacity; the fades run anyway unless a test says no.
+    bool windowFades = true;
 
     explicit AppFixture(const QStringList& voices = {QStringLiteral("Chinese (Mandarin)"),
                                                      QStringLiteral("English (America)")}) {
@@ -54,8 +56,7 @@ struct AppFixture {
     // The window, as the program makes it; it deletes itself when a close goes through.
     app::MainWindow& MakeWindow() {
         window = new app::MainWindow(
-            {speech, dialogs, guard, programFolder.path(),
-             [](int milliseconds) { toolkit::Delay(std::min(milliseconds, kShortCloseDelay)); }});
+            {speech, dialogs, guard, programFolder.path(), kShortCloseDelay, windowFades});
         return *window;
     }
 };

@@ -9,6 +9,7 @@
 #include "reading/ReadingControl.h"
 #include "toolkit/IniFile.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +43,7 @@ private slots:
     void startupFillsTheWindow();
     void stepsRunInOrder();
     void windowFadesInAfterStartup();
+    void withoutWindowOpacityTheWindowShowsAtOnce();
     void withoutVoicesTheListStaysEmpty();
     void withoutSettingsFileTheSliderRestsAtZero();
     void secondCopyEndsBeforeShowingAnything();
@@ -122,6 +124,19 @@ void StartupSequenceTest::windowFadesInAfterStartup() {
     QCOMPARE(window.windowOpacity(), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(window.windowOpacity(), 1.0, 5000);
     QTRY_COMPARE(window.时钟1->interval(), 0);
+}
+
+// A window system without window opacity (Wayland): the window is opaque as soon as it shows,
+// and no opacity is asked for, which would print a warning at every fade step.
+void StartupSequenceTest::withoutWindowOpacityTheWindowShowsAtOnce() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("opacity")));
+    AppFixture fixture;
+    fixture.windowFades = false;
+    app::MainWindow& window = fixture.MakeWindow();
+    QCOMPARE(window.Load(), app::LoadResult::Shown);
+    QCOMPARE(window.windowOpacity(), 1.0);
+    QTRY_COMPARE(window.时钟1->interval(), 0);
+    QCOMPARE(window.windowOpacity(), 1.0);
 }
 
 void StartupSequenceTest::withoutVoicesTheListStaysEmpty() {
