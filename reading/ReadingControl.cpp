@@ -30,10 +30,13 @@ bool BeginSpeaking(const ReadingControls& controls, speech::ETextToSpeech& speec
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
                   toolkit::Dialogs& dialogs, const QString& savedTextFile) {
     if (controls.文本.content().isEmpty()) {
-        // Setting the content runs the status rules before the message shows.
+        // Setting the content runs the status rules before the message shows. The kept copy
+        // stays as it is: it may be all that is left of a text the user just cleared.
         controls.文本.setContent(QString());
         dialogs.message(kEmptyTextMessage, kEmptyTextTitle);
-    } else if (!BeginSpeaking(controls, speech)) {
+        return;
+    }
+    if (!BeginSpeaking(controls, speech)) {
         dialogs.message(kNoVoiceMessage);
         return;
     }

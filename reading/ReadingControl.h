@@ -39,7 +39,7 @@ struct ReadingControls {
     toolkit::Label& 标签1;
 };
 
-// Click of 朗读. Asks for text when the box is empty (and stores the empty text), asks for a voice
+// Click of 朗读. Asks for text when the box is empty (and keeps the stored text), asks for a voice
 // when none is chosen (and stores nothing), otherwise selects the chosen voice, starts speaking
 // greeting + text + closing in the background, enters the reading state and stores the text in
 // `savedTextFile`. Failures of the speech object are not reported; the state switches anyway.

@@ -64,14 +64,15 @@ void ReadingControlTest::startReading_data() {
     const QString stopped = reading::kStoppedCaption;
     const QString old = QStringLiteral("111,108,100");
 
+    // The kept copy stays: an empty start must not overwrite what 清空内容 kept.
     QTest::newRow("empty text") << QString() << both << 0 << true << false
                                 << reading::kEmptyTextMessage << reading::kEmptyTextTitle
                                 << reading::kEnterTextCaption << QString() << false
-                                << reading::kEnterTextCaption << QString();
+                                << reading::kEnterTextCaption << old;
     QTest::newRow("empty text and no voice")
         << QString() << QStringList() << -1 << true << false << reading::kEmptyTextMessage
         << reading::kEmptyTextTitle << reading::kEnterTextCaption << QString() << false
-        << reading::kEnterTextCaption << QString();
+        << reading::kEnterTextCaption << old;
     QTest::newRow("no voice") << QStringLiteral("ab") << QStringList() << -1 << true << false
                               << reading::kNoVoiceMessage << QString() << stopped << QString()
                               << false << stopped << old;
