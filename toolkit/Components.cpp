@@ -144,6 +144,7 @@ SliderBar::SliderBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);
     connect(this, &QAbstractSlider::actionTriggered, this, &SliderBar::takeUserStep);
+    connect(this, &QAbstractSlider::valueChanged, this, &SliderBar::takeOutsideMove);
 }
 
 void SliderBar::setPosition(int position) {
@@ -158,6 +159,17 @@ void SliderBar::takeUserStep(int action) {
     if (action == QAbstractSlider::SliderNoAction)
         return;
     position_ = sliderPosition();
+    emit positionChanged();
+}
+
+// A move that came through no user action, such as a screen reader setting the value through the
+// accessibility interface: stored and raised like a user step. A user step has already stored the
+// new value, and setPosition raises no valueChanged; a range change that only pulls the thumb in
+// along with the stored position is no move either.
+void SliderBar::takeOutsideMove(int value) {
+    if (value == std::clamp(position_, minimum(), maximum()))
+        return;
+    position_ = value;
     emit positionChanged();
 }
 

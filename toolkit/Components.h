@@ -110,12 +110,14 @@ public:
     static constexpr int kMaximumPosition = 32767;
 
 signals:
-    // Raised for every user step (drag step, arrow key, page click, Home/End), after the real
-    // position has been stored. Never for setPosition.
+    // Raised for every user step (drag step, arrow key, page click, Home/End) and for every value
+    // set from outside the program (a screen reader through the accessibility interface), after
+    // the real position has been stored. Never for setPosition.
     void positionChanged();
 
 private:
     void takeUserStep(int action);
+    void takeOutsideMove(int value);
 
     int position_ = 0;
 };

@@ -1,6 +1,7 @@
 // Form components: which writes and which user actions raise events, and what the properties read.
 #include "toolkit/Components.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -47,6 +48,8 @@ private slots:
     void sliderBarUserKeyStep_data();
     void sliderBarUserKeyStep();
     void sliderBarMouseStepsAndRelease();
+    void sliderBarAccessibleValue_data();
+    void sliderBarAccessibleValue();
 
     void timerInterval();
     void timerSameIntervalKeepsRunningTimer();
@@ -397,6 +400,42 @@ void ComponentsTest::sliderBarMouseStepsAndRelease() {
     const int beforeRelease = int(seen.size());
     QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(100, 0));
     QCOMPARE(seen.size(), beforeRelease);
+}
+
+// A screen reader sets the value through the accessibility interface (AT-SPI Value): the same
+// event as a user step, with the new position stored.
+void ComponentsTest::sliderBarAccessibleValue_data() {
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QList<int>>("seen");
+    QTest::addColumn<int>("read");
+
+    QTest::newRow("10 from the middle") << 25 << 10 << QList<int>{10} << 10;
+    QTest::newRow("the minimum") << 25 << 1 << QList<int>{1} << 1;
+    QTest::newRow("beyond the maximum") << 25 << 70 << QList<int>{50} << 50;
+    QTest::newRow("49 from written 99 (thumb at 50)") << 99 << 49 << QList<int>{49} << 49;
+    QTest::newRow("where the thumb is") << 25 << 25 << QList<int>{} << 25;
+}
+
+void ComponentsTest::sliderBarAccessibleValue() {
+    QFETCH(int, written);
+    QFETCH(int, set);
+    QFETCH(QList<int>, seen);
+    QFETCH(int, read);
+    SliderBar slider;
+    MakeSpeedSlider(slider);
+    slider.setPosition(written);
+    slider.show();
+    QList<int> events;
+    connect(&slider, &SliderBar::positionChanged, &slider, [&] { events << slider.position(); });
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    QVERIFY(accessible != nullptr && accessible->valueInterface() != nullptr);
+
+    accessible->valueInterface()->setCurrentValue(set);
+
+    QCOMPARE(events, seen);
+    QCOMPARE(slider.position(), read);
+    QCOMPARE(slider.value(), read);
 }
 
 // --- Timer ---
