@@ -8,6 +8,7 @@
 #include "files/SavedText.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
+#include "reading/ReadingEnd.h"
 #include "reading/Speed.h"
 #include "reading/Status.h"
 
@@ -64,8 +65,10 @@ void MainWindow::BindEvents() {
 
     connect(文本, &toolkit::EditBox::contentChanged, this,
             [statusControls] { reading::RefreshStatus(statusControls); });
+    readingEnd_ = new reading::ReadingEndWatcher(readingControls, this);
     connect(朗读, &QPushButton::clicked, this, [this, readingControls, &speech] {
-        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile());
+        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile(),
+                              readingEnd_);
     });
     connect(停止, &QPushButton::clicked, this,
             [readingControls, &speech] { reading::StopReading(readingControls, speech); });

@@ -21,6 +21,9 @@ class ETextToSpeech;
 namespace toolkit {
 class Dialogs;
 }
+namespace reading {
+class ReadingEndWatcher;
+}
 
 namespace app {
 
@@ -107,6 +110,7 @@ private:
 
     MainWindowServices services_;
     std::unique_ptr<reading::WindowFader> fader_;
+    reading::ReadingEndWatcher* readingEnd_ = nullptr; // a child of the window
     bool firstFrameReported_ = false;
 };
 

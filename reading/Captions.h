@@ -13,6 +13,8 @@ inline const QString kReadyCaption = QStringLiteral("点击 开始朗读 即可�
 inline const QString kReadingCaption = QStringLiteral("正在朗读中……");
 // Reading stopped by the user.
 inline const QString kStoppedCaption = QStringLiteral("朗读已终止！");
+// Reading ended by itself: the whole text has been spoken.
+inline const QString kFinishedCaption = QStringLiteral("朗读完毕！");
 // Followed by the offset of the speed slider from its centre.
 inline const QString kSpeedCaptionPrefix = QStringLiteral("朗读速度：");
 // The speed slider at its centre.

@@ -3,6 +3,7 @@
 
 #include "files/SavedText.h"
 #include "reading/Captions.h"
+#include "reading/ReadingEnd.h"
 #include "speech/TextToSpeech.h"
 #include "toolkit/Components.h"
 #include "toolkit/Dialogs.h"
@@ -13,12 +14,15 @@ namespace {
 
 // Selects the chosen voice, starts speaking and enters the reading state. False when no voice is
 // chosen.
-bool BeginSpeaking(const ReadingControls& controls, speech::ETextToSpeech& speech) {
+bool BeginSpeaking(const ReadingControls& controls, speech::ETextToSpeech& speech,
+                   ReadingEndWatcher* endWatcher) {
     const int index = controls.助手.selection();
     if (index == -1)
         return false;
     speech.SelectVoice(controls.助手.itemTextAt(index));
-    speech.Speak(0, kGreetingPrefix + controls.文本.content() + kClosingSuffix);
+    if (endWatcher)
+        endWatcher->ReadingStarted();
+    speech.Speak(0, kGreetingPrefix + controls.文本.content() + kClosingSuffix, 0, endWatcher);
     controls.标签1.setCaption(kReadingCaption);
     controls.停止.setEnabled(true);
     controls.朗读.setEnabled(false);
@@ -28,7 +32,8 @@ bool BeginSpeaking(const ReadingControls& controls, speech::ETextToSpeech& speec
 } // namespace
 
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
-                  toolkit::Dialogs& dialogs, const QString& savedTextFile) {
+                  toolkit::Dialogs& dialogs, const QString& savedTextFile,
+                  ReadingEndWatcher* endWatcher) {
     if (controls.文本.content().isEmpty()) {
         // Setting the content runs the status rules before the message shows. The kept copy
         // stays as it is: it may be all that is left of a text the user just cleared.
@@ -36,7 +41,7 @@ void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech
         dialogs.message(kEmptyTextMessage, kEmptyTextTitle);
         return;
     }
-    if (!BeginSpeaking(controls, speech)) {
+    if (!BeginSpeaking(controls, speech, endWatcher)) {
         dialogs.message(kNoVoiceMessage);
         return;
     }

@@ -20,6 +20,8 @@ class ETextToSpeech;
 
 namespace reading {
 
+class ReadingEndWatcher;
+
 // Spoken before and after the text on every reading.
 inline const QString kGreetingPrefix =
     QStringLiteral("欢迎使用Lirvane！程序即将开始朗读，请稍候。。");
@@ -43,8 +45,11 @@ struct ReadingControls {
 // when none is chosen (and stores nothing), otherwise selects the chosen voice, starts speaking
 // greeting + text + closing in the background, enters the reading state and stores the text in
 // `savedTextFile`. Failures of the speech object are not reported; the state switches anyway.
+// `endWatcher`, when given, hears the speech events and ends the reading state when the speech
+// ends by itself.
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
-                  toolkit::Dialogs& dialogs, const QString& savedTextFile);
+                  toolkit::Dialogs& dialogs, const QString& savedTextFile,
+                  ReadingEndWatcher* endWatcher = nullptr);
 
 // Click of 停止. Stops the speech and returns to the idle state with the caption "朗读已终止！".
 void StopReading(const ReadingControls& controls, speech::ETextToSpeech& speech);
