@@ -7,6 +7,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/Translations.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     application.setApplicationName(QStringLiteral("Lirvane"));
     application.setApplicationVersion(QStringLiteral("1.2"));
     application.setWindowIcon(app::ProgramIcon());
+    // The buttons of message boxes and file dialogs in the user's language.
+    toolkit::InstallQtTranslations(application);
 
     // The program-wide objects, before any window: the speech object first.
     // Text files spoken by name decode exactly like imported ones.
