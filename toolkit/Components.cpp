@@ -1,6 +1,8 @@
 // Form components over Qt widgets.
 #include "toolkit/Components.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -105,7 +107,44 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
+    // QLabel raises the name-change event that screen readers hear.
     setText(caption);
+}
+
+namespace {
+
+// What a screen reader sees of a status line.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(Label* label)
+        : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const Label*>(widget())->caption();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* MakeStatusLineAccessible(const QString&, QObject* object) {
+    auto* label = qobject_cast<Label*>(object);
+    return label != nullptr && label->isStatusLine() ? new StatusLineAccessible(label) : nullptr;
+}
+
+} // namespace
+
+void Label::setStatusLine(bool statusLine) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MakeStatusLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    statusLine_ = statusLine;
+    // An interface made before (while a screen reader was already listening) has the old role:
+    // dropped, the next one comes from the factory.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    if (accessible != nullptr && (accessible->role() == QAccessible::StatusBar) != statusLine)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}

@@ -66,8 +66,14 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
 
+    // A status line: screen readers find it with the role "status bar" and its caption as its
+    // name, and hear every new caption through a name-change event (as for every label).
+    void setStatusLine(bool statusLine);
+    bool isStatusLine() const { return statusLine_; }
+
 private:
     QString caption_;
+    bool statusLine_ = false;
 };
 
 // Frame with an optional caption.

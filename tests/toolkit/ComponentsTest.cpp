@@ -39,6 +39,9 @@ private slots:
 
     void buttonKeepsCaption();
 
+    void statusLineSpeaksEachCaption_data();
+    void statusLineSpeaksEachCaption();
+
     void comboBoxSelectionClamps_data();
     void comboBoxSelectionClamps();
     void comboBoxAppendKeepsSelection();
@@ -232,6 +235,39 @@ void ComponentsTest::buttonKeepsCaption() {
     QCOMPARE(button.caption(), QStringLiteral("附加功能\r\n→→→→"));
     QCOMPARE(button.text(), QStringLiteral("附加功能\n→→→→"));
     QCOMPARE(button.focusPolicy(), Qt::StrongFocus);
+}
+
+// --- Label as a status line ---
+
+// A screen reader finds the status line by its role and reads the caption of the moment as its
+// name, whether or not it was already listening when the line was made. (That each new caption
+// reaches the reader as an event is seen on the accessibility bus, in the integration tests.)
+void ComponentsTest::statusLineSpeaksEachCaption_data() {
+    QTest::addColumn<bool>("listeningBefore");
+    QTest::newRow("reader starts after the line is made") << false;
+    QTest::newRow("reader already listening") << true;
+}
+
+void ComponentsTest::statusLineSpeaksEachCaption() {
+    QFETCH(bool, listeningBefore);
+    QWidget window;
+    auto* line = new Label(&window);
+    line->setCaption(QStringLiteral("请输入需要阅读的文字"));
+    if (listeningBefore) {
+        // Made with the plain label's role.
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::StaticText);
+    }
+    line->setStatusLine(true);
+    window.show();
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::StatusBar);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("请输入需要阅读的文字"));
+    for (const QString& caption : {QStringLiteral("正在朗读中……"), QStringLiteral("朗读完毕！")}) {
+        line->setCaption(caption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), caption);
+    }
 }
 
 // --- ComboBox ---
