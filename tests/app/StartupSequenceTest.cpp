@@ -9,6 +9,7 @@
 #include "reading/ReadingControl.h"
 #include "toolkit/IniFile.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +50,9 @@ private slots:
     void secondCopyEndsBeforeShowingAnything();
     void readingHandlersAreBound();
     void savedTextHandlersAreBound();
+    void emptyStartKeepsTheClearedText();
+    void readingEndsByItself();
+    void speedSetByScreenReader();
     void speedHandlerIsBound();
     void closeRequestFadesOutAndDestroysTheWindow();
 };
@@ -219,6 +223,55 @@ void StartupSequenceTest::savedTextHandlersAreBound() {
 
     QTest::mouseClick(window.按钮7, Qt::LeftButton);
     QCOMPARE(window.文本->content(), QStringLiteral("保存这段文字"));
+}
+
+// 清空内容 keeps the text; a start on the emptied box asks for text and leaves the kept copy, so
+// 还原内容 still brings it back.
+void StartupSequenceTest::emptyStartKeepsTheClearedText() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    window.Load();
+    window.文本->setContent(QStringLiteral("保存这段文字"));
+    QTest::mouseClick(window.按钮6, Qt::LeftButton);
+
+    QTest::mouseClick(window.朗读, Qt::LeftButton);
+    QCOMPARE(fixture.dialogs.messages.size(), 1);
+    QCOMPARE(fixture.dialogs.messages[0].text, reading::kEmptyTextMessage);
+
+    QTest::mouseClick(window.按钮7, Qt::LeftButton);
+    QCOMPARE(window.文本->content(), QStringLiteral("保存这段文字"));
+}
+
+// Once the speech has ended by itself the window is ready for the next reading.
+void StartupSequenceTest::readingEndsByItself() {
+    AppFixture fixture;
+    fixture.service.speakingMilliseconds = 50;
+    app::MainWindow& window = fixture.MakeWindow();
+    window.Load();
+
+    QTest::mouseClick(window.朗读, Qt::LeftButton);
+    QVERIFY(window.停止->isEnabled());
+
+    QTRY_VERIFY(window.朗读->isEnabled());
+    QVERIFY(!window.停止->isEnabled());
+    QCOMPARE(window.标签1->caption(), reading::kFinishedCaption);
+}
+
+// A screen reader sets the slider through its accessibility interface: the same handler runs as
+// for a key press.
+void StartupSequenceTest::speedSetByScreenReader() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    window.Load();
+
+    QAccessible::queryAccessibleInterface(window.速度)->valueInterface()->setCurrentValue(5);
+
+    QCOMPARE(window.速度->position(), 5);
+    QCOMPARE(toolkit::GetProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QString(),
+                                       fixture.SpeedFile()),
+             QStringLiteral("5"));
+    QCOMPARE(fixture.service.voice()->rate(), -10);
+    QCOMPARE(window.标签1->caption(), QStringLiteral("朗读速度：-20"));
 }
 
 void StartupSequenceTest::speedHandlerIsBound() {
