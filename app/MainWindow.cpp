@@ -12,11 +12,11 @@
 #include "lirvane/Version.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
+#include "reading/ReadingEnd.h"
 #include "reading/Speed.h"
 #include "reading/Status.h"
 #include "toolkit/DiscDrive.h"
 #include "toolkit/UrlOpener.h"
-#include "speech/TextToSpeech.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -53,7 +53,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kDesignWidth, kDesignHeight);
     CreateComponents();
-    fader_ = std::make_unique<reading::WindowFader>(*this, *时钟1, *时钟2, services_.closeDelay);
+    fader_ = std::make_unique<reading::WindowFader>(
+        *this, *时钟1, *时钟2, services_.closeDelayMilliseconds, services_.windowFades);
     SetTabOrder();
     BindEvents();
     CentreOnScreen();
@@ -86,8 +87,10 @@ void MainWindow::BindEvents() {
 
     connect(文本, &toolkit::EditBox::contentChanged, this,
             [statusControls] { reading::RefreshStatus(statusControls); });
+    readingEnd_ = new reading::ReadingEndWatcher(readingControls, services_.dialogs, this);
     connect(朗读, &QPushButton::clicked, this, [this, readingControls, &speech] {
-        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile(), this);
+        reading::StartReading(readingControls, speech, services_.dialogs, SavedTextFile(),
+                              readingEnd_);
     });
     connect(停止, &QPushButton::clicked, this,
             [readingControls, &speech] { reading::StopReading(readingControls, speech); });
@@ -110,20 +113,6 @@ void MainWindow::BindEvents() {
             [this] { files::CloseDiscTray(*services_.discDrive); });
 }
 
-bool MainWindow::event(QEvent* event) {
-    if (event->type() == speech::SpeechEvent::kType) {
-        SpeechEventArrived(static_cast<const speech::SpeechEvent&>(*event));
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void MainWindow::SpeechEventArrived(const speech::SpeechEvent& event) {
-    if (event.eventId() == speech::kSpeechFailed) {
-        reading::SpeechFailed({*文本, *助手, *朗读, *停止, *标签1}, services_.dialogs,
-                              event.reason());
-    }
-}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (fader_->CloseWithFade(services_.speech)) {

@@ -6,25 +6,25 @@
 // give it fakes and a temporary folder.
 #pragma once
 
+#include "reading/Fades.h"
 #include "toolkit/Components.h"
+#include "toolkit/Window.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 namespace speech {
 class ETextToSpeech;
-class SpeechEvent;
-} // namespace speech
+}
 namespace toolkit {
 class Dialogs;
 class DiscDrive;
 class UrlOpener;
 } // namespace toolkit
 namespace reading {
-class WindowFader;
+class ReadingEndWatcher;
 }
 
 namespace app {
@@ -36,9 +36,11 @@ struct MainWindowServices {
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
     QString settingsDirectory; // the folder that holds "De-rur.ini" and "encounter"
-    // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
-    // shorter wait.
-    std::function<void(int milliseconds)> closeDelay = {};
+    // How long a close request keeps the window; tests pass a shorter wait.
+    int closeDelayMilliseconds = reading::WindowFader::kCloseDelayMilliseconds;
+    // Whether the window fades in and out; where the window system has no window opacity it
+    // shows at once. Tests choose.
+    bool windowFades = toolkit::WindowSystemSetsOpacity();
     // Opens the home page; none: the desktop's opener.
     toolkit::UrlOpener* urlOpener = nullptr;
     // The tray of 弹出光驱 and 关闭光驱; none: the default optical drive.
@@ -66,8 +68,6 @@ public:
     LoadResult Load();
 
 protected:
-    // Speech events of the reading arrive here (the window is the speech object's event target).
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,7 +77,6 @@ private:
     void CreateComponents();
     void SetTabOrder();
     void BindEvents();
-    void SpeechEventArrived(const speech::SpeechEvent& event);
     void CentreOnScreen();
     void ReportFirstFrame();
     // "De-rur.ini" and "encounter/qmt.ini" in the settings folder.
@@ -116,6 +115,7 @@ private:
     std::unique_ptr<reading::WindowFader> fader_;
     std::unique_ptr<toolkit::UrlOpener> ownUrlOpener_;
     std::unique_ptr<toolkit::DiscDrive> ownDiscDrive_;
+    reading::ReadingEndWatcher* readingEnd_ = nullptr; // a child of the window
     bool firstFrameReported_ = false;
 };
 

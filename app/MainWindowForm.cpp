@@ -180,6 +180,7 @@ void MainWindow::CreateComponents() {
     标签1 = MakeLabel(this, QStringLiteral("标签1"), {121, 5, 253, 24},
                       QStringLiteral("请输入需要阅读的文字"), 0x0000FF, Qt::AlignCenter);
     标签1->setFont(FormFont(SongTiFamilies(), 14));
+    标签1->setStatusLine(true);
 
     文本 = new toolkit::EditBox(this);
     文本->setObjectName(QStringLiteral("文本"));

@@ -9,6 +9,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/Translations.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
     application.setWindowIcon(app::ProgramIcon());
     // The desktop entry's name: desktops match the window to its menu entry and icon by it.
     application.setDesktopFileName(QStringLiteral(LIRVANE_APP_ID));
+    // The buttons of message boxes and file dialogs in the user's language.
+    toolkit::InstallQtTranslations(application);
 
     // The program-wide objects, before any window: the speech object first.
     // Text files spoken by name decode exactly like imported ones.

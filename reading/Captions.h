@@ -17,6 +17,8 @@ inline const QString kStoppedCaption = QStringLiteral("朗读已终止！");
 inline const QString kNotStartedCaption = QStringLiteral("朗读未能开始！");
 // Speech broke off midway (the sound server went away or stopped answering).
 inline const QString kBrokenOffCaption = QStringLiteral("朗读已中断！");
+// Reading ended by itself: the whole text has been spoken.
+inline const QString kFinishedCaption = QStringLiteral("朗读完毕！");
 // Followed by the offset of the speed slider from its centre.
 inline const QString kSpeedCaptionPrefix = QStringLiteral("朗读速度：");
 // The speed slider at its centre.

@@ -17,13 +17,21 @@ constexpr int kFadeStep = 2;
 } // namespace
 
 WindowFader::WindowFader(QWidget& window, toolkit::Timer& 时钟1, toolkit::Timer& 时钟2,
-                         std::function<void(int)> delay)
-    : window_(&window), 时钟1_(时钟1), 时钟2_(时钟2),
-      delay_(delay ? std::move(delay) : std::function<void(int)>(toolkit::Delay)) {}
+                         int closeDelayMilliseconds, bool applyOpacity)
+    : window_(&window), 时钟1_(时钟1), 时钟2_(时钟2), applyOpacity_(applyOpacity) {
+    closeWait_.setSingleShot(true);
+    closeWait_.setTimerType(Qt::PreciseTimer);
+    closeWait_.setInterval(closeDelayMilliseconds);
+    QObject::connect(&closeWait_, &QTimer::timeout, [this] { FinishClosing(); });
+}
+
+void WindowFader::ApplyLevel(int level) {
+    if (applyOpacity_ && window_)
+        toolkit::SetOpacity(window_, level);
+}
 
 void WindowFader::MakeTransparent() {
-    if (window_)
-        toolkit::SetOpacity(window_, 0);
+    ApplyLevel(0);
 }
 
 void WindowFader::StartFadeIn() {
@@ -37,30 +45,37 @@ void WindowFader::FadeInTick() {
         return;
     }
     fadeLevel_ += kFadeStep;
-    if (window_)
-        toolkit::SetOpacity(window_, fadeLevel_);
+    ApplyLevel(fadeLevel_);
 }
 
 void WindowFader::FadeOutTick() {
     if (fadeLevel_ <= 0)
         return;
     fadeLevel_ = std::max(fadeLevel_ - kFadeStep, 0);
-    if (window_)
-        toolkit::SetOpacity(window_, fadeLevel_);
+    ApplyLevel(fadeLevel_);
 }
 
 bool WindowFader::CloseWithFade(speech::ETextToSpeech& speech) {
-    if (closing_)
+    switch (closing_) {
+    case Closing::Done:
+        return true;
+    case Closing::Waiting:
         return false;
-    closing_ = true;
+    case Closing::No:
+        break;
+    }
+    closing_ = Closing::Waiting;
     speech.Stop();
     fadeLevel_ = kOpaque;
     时钟2_.setInterval(kFadeIntervalMilliseconds);
-    // The window, and with it this fader, may be destroyed while the events of the wait run.
-    const QPointer<QWidget> window = window_;
-    const std::function<void(int)> delay = delay_;
-    delay(kCloseDelayMilliseconds);
-    return !window.isNull();
+    closeWait_.start();
+    return false;
+}
+
+void WindowFader::FinishClosing() {
+    closing_ = Closing::Done;
+    if (window_)
+        window_->close();
 }
 
 } // namespace reading

@@ -5,9 +5,8 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 namespace toolkit {
 class Timer;
@@ -25,10 +24,13 @@ public:
     static constexpr int kCloseDelayMilliseconds = 1980;
     static constexpr int kFadeIntervalMilliseconds = 10;
 
-    // `delay` waits while events keep flowing (toolkit::Delay when empty); tests pass a shorter
-    // one. The fader must not outlive the timers; keeping all of them in the window does that.
+    // `closeDelayMilliseconds`: how long a close request keeps the window (tests pass less).
+    // `applyOpacity`: whether the levels are applied to the window; where the window system has
+    // no window opacity (toolkit::WindowSystemSetsOpacity) the window shows at full opacity from
+    // the start, while the timers and the close wait run as everywhere.
+    // The fader must not outlive the timers; keeping all of them in the window does that.
     WindowFader(QWidget& window, toolkit::Timer& 时钟1, toolkit::Timer& 时钟2,
-                std::function<void(int milliseconds)> delay = {});
+                int closeDelayMilliseconds, bool applyOpacity);
 
     int fadeLevel() const { return fadeLevel_; }
 
@@ -42,13 +44,12 @@ public:
     // Tick of 时钟2: two levels less opaque per tick, down to 0.
     void FadeOutTick();
 
-    // The close request. Stops the speech, starts the fade-out with 时钟2 and waits 1980 ms while
-    // events keep flowing.
-    //
-    // Returns true when the window may now close: the caller accepts the close, once, and Qt
-    // hides the window and destroys it (with Qt::WA_DeleteOnClose, or when its owner deletes it).
-    // Returns false at once for a second request that arrives during the wait, and after the wait
-    // when the window is already gone: the caller ignores that request. From the window:
+    // The window's close event. The first request stops the speech, starts the fade-out with
+    // 时钟2 and a wait of the close delay, and returns false at once: the caller ignores the
+    // event. When the wait is over the fader closes the window itself; that request returns true
+    // and the caller accepts it, once, so Qt hides the window and destroys it (with
+    // Qt::WA_DeleteOnClose, or when its owner deletes it). Requests during the wait return false.
+    // From the window:
     //
     //     void MainWindow::closeEvent(QCloseEvent* event) {
     //         if (fader_.CloseWithFade(speech_))
@@ -58,15 +59,21 @@ public:
     //     }
     bool CloseWithFade(speech::ETextToSpeech& speech);
 
-    bool isClosing() const { return closing_; }
+    bool isClosing() const { return closing_ != Closing::No; }
 
 private:
+    void ApplyLevel(int level);
+    void FinishClosing();
+
+    enum class Closing { No, Waiting, Done };
+
     QPointer<QWidget> window_;
     toolkit::Timer& 时钟1_;
     toolkit::Timer& 时钟2_;
-    std::function<void(int)> delay_;
+    const bool applyOpacity_;
+    QTimer closeWait_;
     int fadeLevel_ = 0;
-    bool closing_ = false;
+    Closing closing_ = Closing::No;
 };
 
 } // namespace reading

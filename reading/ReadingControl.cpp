@@ -3,6 +3,7 @@
 
 #include "files/SavedText.h"
 #include "reading/Captions.h"
+#include "reading/ReadingEnd.h"
 #include "speech/TextToSpeech.h"
 #include "toolkit/Components.h"
 #include "toolkit/Dialogs.h"
@@ -22,13 +23,15 @@ void EnterIdleState(const ReadingControls& controls, const QString& caption) {
 // Selects the chosen voice, starts speaking and enters the reading state, unless no voice is
 // chosen or speaking cannot start.
 Begun BeginSpeaking(const ReadingControls& controls, speech::ETextToSpeech& speech,
-                    QObject* eventTarget) {
+                    ReadingEndWatcher* endWatcher) {
     const int index = controls.助手.selection();
     if (index == -1)
         return Begun::NoVoice;
     speech.SelectVoice(controls.助手.itemTextAt(index));
+    if (endWatcher)
+        endWatcher->ReadingStarted();
     if (!speech.Speak(0, kGreetingPrefix + controls.文本.content() + kClosingSuffix, 0,
-                      eventTarget)) {
+                      endWatcher)) {
         EnterIdleState(controls, kNotStartedCaption);
         return Begun::Failed;
     }
@@ -65,25 +68,27 @@ QString SpeechFailureReason(speech::SpeechError reason) {
 }
 
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
-                  toolkit::Dialogs& dialogs, const QString& savedTextFile, QObject* eventTarget) {
+                  toolkit::Dialogs& dialogs, const QString& savedTextFile,
+                  ReadingEndWatcher* endWatcher) {
     if (controls.文本.content().isEmpty()) {
-        // Setting the content runs the status rules before the message shows.
+        // Setting the content runs the status rules before the message shows. The kept copy
+        // stays as it is: it may be all that is left of a text the user just cleared.
         controls.文本.setContent(QString());
         dialogs.message(kEmptyTextMessage, kEmptyTextTitle);
-    } else {
-        switch (BeginSpeaking(controls, speech, eventTarget)) {
-        case Begun::NoVoice:
-            dialogs.message(kNoVoiceMessage);
-            return;
-        case Begun::Failed:
-            // The text is kept before the message waits for the user.
-            files::SaveText(controls.文本.content(), savedTextFile);
-            dialogs.message(kCannotStartMessage + SpeechFailureReason(speech.LastError()) +
-                            QStringLiteral("。"));
-            return;
-        case Begun::Speaking:
-            break;
-        }
+        return;
+    }
+    switch (BeginSpeaking(controls, speech, endWatcher)) {
+    case Begun::NoVoice:
+        dialogs.message(kNoVoiceMessage);
+        return;
+    case Begun::Failed:
+        // The text is kept before the message waits for the user.
+        files::SaveText(controls.文本.content(), savedTextFile);
+        dialogs.message(kCannotStartMessage + SpeechFailureReason(speech.LastError()) +
+                        QStringLiteral("。"));
+        return;
+    case Begun::Speaking:
+        break;
     }
     files::SaveText(controls.文本.content(), savedTextFile);
 }

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class QObject;
 
 namespace toolkit {
 class Button;
@@ -22,6 +21,8 @@ enum class SpeechError;
 } // namespace speech
 
 namespace reading {
+
+class ReadingEndWatcher;
 
 // Spoken before and after the text on every reading.
 inline const QString kGreetingPrefix =
@@ -48,15 +49,16 @@ struct ReadingControls {
     toolkit::Label& 标签1;
 };
 
-// Click of 朗读. Asks for text when the box is empty (and stores the empty text), asks for a voice
+// Click of 朗读. Asks for text when the box is empty (and keeps the stored text), asks for a voice
 // when none is chosen (and stores nothing), otherwise selects the chosen voice, starts speaking
 // greeting + text + closing in the background, enters the reading state and stores the text in
-// `savedTextFile`. Speech events go to `eventTarget` (when given), which passes the failure event
-// on to SpeechFailed. When speaking cannot start, the state stays idle with the caption
-// "朗读未能开始！", the text is stored all the same, and a message names the reason.
+// `savedTextFile`. Speech events go to `endWatcher` (when given), which ends the reading state when
+// the speech ends by itself and passes the failure event on to SpeechFailed. When speaking cannot
+// start, the state stays idle with the caption "朗读未能开始！", the text is stored all the same,
+// and a message names the reason.
 void StartReading(const ReadingControls& controls, speech::ETextToSpeech& speech,
                   toolkit::Dialogs& dialogs, const QString& savedTextFile,
-                  QObject* eventTarget = nullptr);
+                  ReadingEndWatcher* endWatcher = nullptr);
 
 // The speech object's failure event (speech that could not start on the sound server or broke off
 // midway): while reading, returns to the idle state with the caption "朗读已中断！" and a message

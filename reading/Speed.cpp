@@ -7,11 +7,15 @@
 #include "toolkit/Components.h"
 #include "toolkit/IniFile.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace reading {
 
 namespace {
+
+// The slowest rate the speech object takes.
+constexpr int kSlowestRate = -10;
 
 // Full-width digits, signs and the ideographic space read as their half-width forms.
 QChar HalfWidth(QChar c) {
@@ -32,7 +36,7 @@ int RateForPosition(int position) {
     const int offset = position - kSpeedCentre;
     if (offset > 0)
         return offset / 3;
-    return offset / 2;
+    return std::max(offset / 2, kSlowestRate);
 }
 
 QString SpeedOffsetCaption(int position) {

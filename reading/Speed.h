@@ -27,7 +27,8 @@ inline const QString kSpeedKey = QStringLiteral("QMT");
 QString SettingsFile(const QString& programDirectory);
 
 // The speaking rate for a slider position: one rate step per 2 positions below the centre and per
-// 3 above it, truncated toward zero (1 gives -12, which the speech object ignores; 50 gives 8).
+// 3 above it, truncated toward zero (50 gives 8), and never below the slowest rate -10, which the
+// slowest positions 1 to 5 all give.
 int RateForPosition(int position);
 
 // "朗读速度：" followed by the offset position - 25 as a plain integer ("朗读速度：-3").

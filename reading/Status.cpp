@@ -56,6 +56,7 @@ void RefreshStatus(const StatusControls& controls) {
     ApplySpeedRules(controls);
     ApplyRules(controls, [] { return kEnterTextCaption; });
     ApplyRules(controls, [] { return kStoppedCaption; });
+    ApplyRules(controls, [] { return kFinishedCaption; });
 }
 
 void RefreshStatusFromSpeed(const StatusControls& controls) {

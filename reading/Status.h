@@ -20,12 +20,12 @@ struct StatusControls {
     toolkit::SliderBar& 速度; // for the speed caption of its current position
 };
 
-// Content-changed event of 文本: the rules for all four trigger captions (the speed offset of the
-// current position, normal speed, the request for text, the stop notice).
+// Content-changed event of 文本: the rules for all five trigger captions (the speed offset of the
+// current position, normal speed, the request for text, the stop notice, the end of reading).
 void RefreshStatus(const StatusControls& controls);
 
 // Mouse-move event of the main window: the rules for the two speed captions only, so the stop
-// notice stays until the text changes.
+// and end notices stay until the text changes.
 void RefreshStatusFromSpeed(const StatusControls& controls);
 
 } // namespace reading

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: starts the built program on a private X server (or the one in
 # $DISPLAY when LIRVANE_SCREENSHOT_DISPLAY=1), waits for the fade-in, and saves the main window
-# as docs/screenshot.png; then opens the panel of extra functions with its button and saves the
-# window again as docs/screenshot-panel.png.
+# as docs/screenshot.png; reads the welcome text aloud (into the private sound server's null sink)
+# and saves the window once the reading has ended as docs/screenshot-finished.png; then opens the
+# panel of extra functions with its button and saves the window again as
+# docs/screenshot-panel.png.
 # Usage: scripts/screenshot.sh [BUILD_FOLDER]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 output=$root/docs/screenshot.png
 panel_output=$root/docs/screenshot-panel.png
+finished=$root/docs/screenshot-finished.png
 
 if [[ ${LIRVANE_SCREENSHOT_DISPLAY:-} != 1 ]]; then
     exec env LIRVANE_SCREENSHOT_DISPLAY=1 "$root/scripts/with-test-services.sh" "$0" "$build"
@@ -50,6 +53,23 @@ sleep 2
 mkdir -p "$(dirname "$output")"
 import -window "$window" "$output"
 echo "screenshot: $output"
+
+# 开 始 朗 读 (where the layout puts it at the window's first size), then the mouse out of the picture again. The status line
+# (标签1) shows the reading notice until the reading ends; it changes once more at the end.
+status=253x24+121+5
+xdotool mousemove --window "$window" 82 432 click 1
+xdotool mousemove 0 0
+sleep 1
+import -window "$window" -crop "$status" "$work/reading.png"
+for _ in $(seq 180); do
+    sleep 1
+    import -window "$window" -crop "$status" "$work/now.png"
+    difference=$(compare -metric AE "$work/reading.png" "$work/now.png" null: 2>&1 || true)
+    [[ $difference != 0 ]] && break
+done
+sleep 1
+import -window "$window" "$finished"
+echo "screenshot: $finished"
 
 # The panel button sits 75 pixels from the right edge; the window widens by 85 pixels.
 width() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p'; }

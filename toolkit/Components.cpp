@@ -1,6 +1,8 @@
 // Form components over Qt widgets.
 #include "toolkit/Components.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
@@ -275,7 +277,44 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
+    // QLabel raises the name-change event that screen readers hear.
     setText(caption);
+}
+
+namespace {
+
+// What a screen reader sees of a status line.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(Label* label)
+        : QAccessibleWidget(label, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const Label*>(widget())->caption();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* MakeStatusLineAccessible(const QString&, QObject* object) {
+    auto* label = qobject_cast<Label*>(object);
+    return label != nullptr && label->isStatusLine() ? new StatusLineAccessible(label) : nullptr;
+}
+
+} // namespace
+
+void Label::setStatusLine(bool statusLine) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MakeStatusLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    statusLine_ = statusLine;
+    // An interface made before (while a screen reader was already listening) has the old role:
+    // dropped, the next one comes from the factory.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    if (accessible != nullptr && (accessible->role() == QAccessible::StatusBar) != statusLine)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
@@ -314,6 +353,7 @@ SliderBar::SliderBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
     setTracking(true);
     connect(this, &QAbstractSlider::actionTriggered, this, &SliderBar::takeUserStep);
+    connect(this, &QAbstractSlider::valueChanged, this, &SliderBar::takeOutsideMove);
 }
 
 void SliderBar::setPosition(int position) {
@@ -328,6 +368,17 @@ void SliderBar::takeUserStep(int action) {
     if (action == QAbstractSlider::SliderNoAction)
         return;
     position_ = sliderPosition();
+    emit positionChanged();
+}
+
+// A move that came through no user action, such as a screen reader setting the value through the
+// accessibility interface: stored and raised like a user step. A user step has already stored the
+// new value, and setPosition raises no valueChanged; a range change that only pulls the thumb in
+// along with the stored position is no move either.
+void SliderBar::takeOutsideMove(int value) {
+    if (value == std::clamp(position_, minimum(), maximum()))
+        return;
+    position_ = value;
     emit positionChanged();
 }
 

@@ -86,8 +86,14 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
 
+    // A status line: screen readers find it with the role "status bar" and its caption as its
+    // name, and hear every new caption through a name-change event (as for every label).
+    void setStatusLine(bool statusLine);
+    bool isStatusLine() const { return statusLine_; }
+
 private:
     QString caption_;
+    bool statusLine_ = false;
 };
 
 // Frame with an optional caption.
@@ -130,12 +136,14 @@ public:
     static constexpr int kMaximumPosition = 32767;
 
 signals:
-    // Raised for every user step (drag step, arrow key, page click, Home/End), after the real
-    // position has been stored. Never for setPosition.
+    // Raised for every user step (drag step, arrow key, page click, Home/End) and for every value
+    // set from outside the program (a screen reader through the accessibility interface), after
+    // the real position has been stored. Never for setPosition.
     void positionChanged();
 
 private:
     void takeUserStep(int action);
+    void takeOutsideMove(int value);
 
     int position_ = 0;
 };

@@ -3,13 +3,28 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <thread>
 
 namespace toolkit {
+
+namespace {
+
+// Sends the requests the window system connection holds back.
+void SendPendingRequests() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr)
+        xcb_flush(x11->connection());
+}
+
+} // namespace
 
 void SetOpacity(QWidget* window, int level) {
     if (window == nullptr)
@@ -17,6 +32,13 @@ void SetOpacity(QWidget* window, int level) {
     if (level < 0 || level > 255)
         level = 255;
     window->setWindowOpacity(level / 255.0);
+    // Qt's X11 back-end queues the property change without sending it; the queue goes out with
+    // the next input event or repaint, which a timer-driven fade never causes.
+    SendPendingRequests();
+}
+
+bool WindowSystemSetsOpacity() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
 }
 
 void Delay(int milliseconds) {

@@ -85,6 +85,8 @@ struct AppFixture {
     fakes::FakeDiscDrive discDrive;
     QPointer<app::MainWindow> window;
     FormComponents form; // of `window`, once made
+    // The headless platform has no window opacity; the fades run anyway unless a test says no.
+    bool windowFades = true;
 
     explicit AppFixture(const QStringList& voices = {QStringLiteral("Chinese (Mandarin)"),
                                                      QStringLiteral("English (America)")}) {
@@ -107,9 +109,14 @@ struct AppFixture {
     // The window, as the program makes it; it deletes itself when a close goes through.
     app::MainWindow& MakeWindow() {
         window = new app::MainWindow(
-            {speech, dialogs, guard, programFolder.path(),
-             [](int milliseconds) { toolkit::Delay(std::min(milliseconds, kShortCloseDelay)); },
-             &urlOpener, &discDrive});
+            {.speech = speech,
+             .dialogs = dialogs,
+             .singleInstanceGuard = guard,
+             .settingsDirectory = programFolder.path(),
+             .closeDelayMilliseconds = kShortCloseDelay,
+             .windowFades = windowFades,
+             .urlOpener = &urlOpener,
+             .discDrive = &discDrive});
         form = FormComponents(*window);
         return *window;
     }

@@ -126,13 +126,14 @@ void ExtraFunctionsTest::trayButtonsWithoutAnOpticalDrive() {
         QSKIP("this machine has an optical drive; its tray is not moved by tests");
     }
     AppFixture fixture;
-    app::MainWindow window({fixture.speech,
-                            fixture.dialogs,
-                            fixture.guard,
-                            fixture.programFolder.path(),
-                            {},
-                            &fixture.urlOpener,
-                            nullptr});
+    app::MainWindow window({.speech = fixture.speech,
+                            .dialogs = fixture.dialogs,
+                            .singleInstanceGuard = fixture.guard,
+                            .settingsDirectory = fixture.programFolder.path(),
+                            .closeDelayMilliseconds = testing::kShortCloseDelay,
+                            .windowFades = fixture.windowFades,
+                            .urlOpener = &fixture.urlOpener,
+                            .discDrive = nullptr});
     const testing::FormComponents form(window);
     ShowWithPanelOpen(window);
     for (toolkit::Button* button : {form.按钮3, form.按钮5, form.按钮3}) {

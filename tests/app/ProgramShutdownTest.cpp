@@ -37,9 +37,8 @@ struct Program {
     }
 
     app::MainWindow* MakeWindow() {
-        auto* window = new app::MainWindow(
-            {*objects.speech, dialogs, *objects.singleInstanceGuard, programFolder.path(),
-             [](int) { toolkit::Delay(testing::kShortCloseDelay); }});
+        auto* window = new app::MainWindow({*objects.speech, dialogs, *objects.singleInstanceGuard,
+                                            programFolder.path(), testing::kShortCloseDelay});
         QObject::connect(window, &QObject::destroyed, [this] {
             events << (service.voice() != nullptr ? QStringLiteral("window (voice alive)")
                                                   : QStringLiteral("window (voice gone)"));

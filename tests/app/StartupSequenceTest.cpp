@@ -10,6 +10,8 @@
 #include "reading/ReadingControl.h"
 #include "toolkit/IniFile.h"
 
+#include <QAccessible>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +45,7 @@ private slots:
     void startupFillsTheWindow();
     void stepsRunInOrder();
     void windowFadesInAfterStartup();
+    void withoutWindowOpacityTheWindowShowsAtOnce();
     void withoutVoicesTheListStaysEmpty();
     void withoutSettingsFileTheSliderRestsAtZero();
     void secondCopyEndsBeforeShowingAnything();
@@ -50,6 +53,9 @@ private slots:
     void speechFailuresAreShown_data();
     void speechFailuresAreShown();
     void savedTextHandlersAreBound();
+    void emptyStartKeepsTheClearedText();
+    void readingEndsByItself();
+    void speedSetByScreenReader();
     void speedHandlerIsBound();
     void closeRequestFadesOutAndDestroysTheWindow();
 };
@@ -129,6 +135,20 @@ void StartupSequenceTest::windowFadesInAfterStartup() {
     QCOMPARE(window.windowOpacity(), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(window.windowOpacity(), 1.0, 5000);
     QTRY_COMPARE(fixture.form.时钟1->interval(), 0);
+}
+
+// A window system without window opacity (Wayland): the window is opaque as soon as it shows,
+// and no opacity is asked for, which would print a warning at every fade step.
+void StartupSequenceTest::withoutWindowOpacityTheWindowShowsAtOnce() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("opacity")));
+    AppFixture fixture;
+    fixture.windowFades = false;
+    app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
+    QCOMPARE(window.Load(), app::LoadResult::Shown);
+    QCOMPARE(window.windowOpacity(), 1.0);
+    QTRY_COMPARE(form.时钟1->interval(), 0);
+    QCOMPARE(window.windowOpacity(), 1.0);
 }
 
 void StartupSequenceTest::withoutVoicesTheListStaysEmpty() {
@@ -273,6 +293,58 @@ void StartupSequenceTest::savedTextHandlersAreBound() {
 
     QTest::mouseClick(fixture.form.按钮7, Qt::LeftButton);
     QCOMPARE(fixture.form.文本->content(), QStringLiteral("保存这段文字"));
+}
+
+// 清空内容 keeps the text; a start on the emptied box asks for text and leaves the kept copy, so
+// 还原内容 still brings it back.
+void StartupSequenceTest::emptyStartKeepsTheClearedText() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
+    window.Load();
+    form.文本->setContent(QStringLiteral("保存这段文字"));
+    QTest::mouseClick(form.按钮6, Qt::LeftButton);
+
+    QTest::mouseClick(form.朗读, Qt::LeftButton);
+    QCOMPARE(fixture.dialogs.messages.size(), 1);
+    QCOMPARE(fixture.dialogs.messages[0].text, reading::kEmptyTextMessage);
+
+    QTest::mouseClick(form.按钮7, Qt::LeftButton);
+    QCOMPARE(form.文本->content(), QStringLiteral("保存这段文字"));
+}
+
+// Once the speech has ended by itself the window is ready for the next reading.
+void StartupSequenceTest::readingEndsByItself() {
+    AppFixture fixture;
+    fixture.service.speakingMilliseconds = 50;
+    app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
+    window.Load();
+
+    QTest::mouseClick(form.朗读, Qt::LeftButton);
+    QVERIFY(form.停止->isEnabled());
+
+    QTRY_VERIFY(form.朗读->isEnabled());
+    QVERIFY(!form.停止->isEnabled());
+    QCOMPARE(form.标签1->caption(), reading::kFinishedCaption);
+}
+
+// A screen reader sets the slider through its accessibility interface: the same handler runs as
+// for a key press.
+void StartupSequenceTest::speedSetByScreenReader() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    const testing::FormComponents& form = fixture.form;
+    window.Load();
+
+    QAccessible::queryAccessibleInterface(form.速度)->valueInterface()->setCurrentValue(5);
+
+    QCOMPARE(form.速度->position(), 5);
+    QCOMPARE(toolkit::GetProfileString(QStringLiteral("QMT"), QStringLiteral("QMT"), QString(),
+                                       fixture.SpeedFile()),
+             QStringLiteral("5"));
+    QCOMPARE(fixture.service.voice()->rate(), -10);
+    QCOMPARE(form.标签1->caption(), QStringLiteral("朗读速度：-20"));
 }
 
 void StartupSequenceTest::speedHandlerIsBound() {

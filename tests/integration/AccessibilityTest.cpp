@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <optional>
@@ -33,6 +34,7 @@ struct Reference {
 };
 
 struct Node {
+    Reference reference;
     QString name;
     QString role;
     quint64 states = 0;
@@ -108,6 +110,38 @@ public:
         return nodes;
     }
 
+    // Tells the desktop that this client listens to `event` ("object:property-change:..."), as a
+    // screen reader does; programs send only the events someone listens to.
+    bool registerEvent(const QString& event) {
+        const QDBusMessage reply = call(
+            {QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")},
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
+            {event, QStringList(), QString()});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Calls `receiver`'s slot `slot(QDBusMessage)` for every object event `member`.
+    bool connectObjectEvent(const QString& member, QObject* receiver, const char* slot) {
+        return bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                            member, receiver, slot);
+    }
+
+    // Sets the current value of a control with the Value interface, as a screen reader does.
+    bool setCurrentValue(const Reference& object, double value) {
+        const QDBusMessage reply =
+            call(object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                 {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                  QVariant::fromValue(QDBusVariant(value))});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    QString name(const Reference& object) {
+        const QVariant name =
+            first(call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                       QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}));
+        return name.value<QDBusVariant>().variant().toString();
+    }
+
 private:
     QDBusMessage call(const Reference& object, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) {
@@ -150,13 +184,6 @@ private:
                                                 : QList<Reference>();
     }
 
-    QString name(const Reference& object) {
-        const QVariant name =
-            first(call(object, QStringLiteral("org.freedesktop.DBus.Properties"),
-                       QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")}));
-        return name.value<QDBusVariant>().variant().toString();
-    }
-
     // The names of the labels of `object`; its relation set has D-Bus type a(ua(so)).
     QStringList labels(const Reference& object) {
         QStringList found;
@@ -184,6 +211,7 @@ private:
 
     Node node(const Reference& object) {
         Node node;
+        node.reference = object;
         node.name = name(object);
         node.labels = labels(object);
         node.role = first(call(object, kAccessible, QStringLiteral("GetRoleName"))).toString();
@@ -200,6 +228,31 @@ private:
     QDBusConnection bus_{QString()};
 };
 
+// The objects whose name changed, in the order a screen reader hears of them. The event names
+// the object; the reader then reads its new name.
+class NameChanges : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+
+public slots:
+    void take(const QDBusMessage& message) {
+        const QVariantList arguments = message.arguments();
+        if (!arguments.isEmpty() && arguments[0].toString() == QStringLiteral("accessible-name")) {
+            paths << message.path();
+        }
+    }
+};
+
+const Node* FindNode(const QList<Node>& nodes, const QString& role, const QString& name = {}) {
+    for (const Node& node : nodes) {
+        if (node.role == role && (name.isEmpty() || node.name == name)) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -211,9 +264,12 @@ private slots:
     void controlHasItsNameAndRole();
     void voiceBoxIsLabelled();
     void everyFocusableControlHasAName();
+    void sliderSetByScreenReaderIsHeardOnTheStatusLine();
 
 private:
     std::unique_ptr<ProgramCopy> program_;
+    AccessibilityBus bus_;
+    NameChanges nameChanges_;
     QList<Node> nodes_;
 };
 
@@ -221,10 +277,14 @@ void AccessibilityTest::initTestCase() {
     if (const QString missing = MissingWindowServices(); !missing.isEmpty()) {
         QSKIP(qPrintable(missing));
     }
-    AccessibilityBus bus;
+    AccessibilityBus& bus = bus_;
     if (const QString missing = bus.connect(); !missing.isEmpty()) {
         QSKIP(qPrintable(missing));
     }
+    // Listening before the program starts: it asks at start which events anyone listens to.
+    QVERIFY(bus.registerEvent(QStringLiteral("object:property-change:accessible-name")));
+    QVERIFY(bus.connectObjectEvent(QStringLiteral("PropertyChange"), &nameChanges_,
+                                   SLOT(take(QDBusMessage))));
     // Qt turns its side of AT-SPI on only while a screen reader runs, or when told to.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     program_ = std::make_unique<ProgramCopy>();
@@ -299,6 +359,26 @@ void AccessibilityTest::everyFocusableControlHasAName() {
                      qPrintable(QStringLiteral("a %1 without a name").arg(node.role)));
         }
     }
+}
+
+// A screen reader moves the speed slider through its Value interface: the program handles it
+// like a key press (the position is saved), and the status line, which a screen reader finds by
+// its role, announces the new speed with a name change.
+void AccessibilityTest::sliderSetByScreenReaderIsHeardOnTheStatusLine() {
+    const Node* slider = FindNode(nodes_, QStringLiteral("slider"), QStringLiteral("朗读速度"));
+    const Node* statusLine = FindNode(nodes_, QStringLiteral("status bar"));
+    QVERIFY2(slider != nullptr, qPrintable(Describe(nodes_)));
+    QVERIFY2(statusLine != nullptr, qPrintable(Describe(nodes_)));
+    QCOMPARE(statusLine->name, QStringLiteral("点击 开始朗读 即可开始朗读内容"));
+    nameChanges_.paths.clear();
+
+    QVERIFY(bus_.setCurrentValue(slider->reference, 10));
+
+    QTRY_VERIFY_WITH_TIMEOUT(nameChanges_.paths.contains(statusLine->reference.path), 10000);
+    QCOMPARE(bus_.name(statusLine->reference), QStringLiteral("朗读速度：-15"));
+    QFile settings(program_->file(QStringLiteral("De-rur.ini")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY2(settings.readAll().contains("QMT=10"), "the position was not saved");
 }
 
 QTEST_GUILESS_MAIN(AccessibilityTest)

@@ -3,12 +3,14 @@
 #include "fakes/FakeSpeechService.h"
 #include "speech/TextToSpeech.h"
 #include "toolkit/Components.h"
-#include "toolkit/Window.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -19,11 +21,11 @@ int OpacityLevel(const QWidget& window) {
 }
 
 // A main window as the program builds it: the timers and the fader are its own, and its close
-// event goes through the fader. `wait` is run as the close request's wait.
+// event goes through the fader.
 class FadingWindow : public QWidget {
 public:
-    FadingWindow(speech::ETextToSpeech& speech, std::function<void(int)> wait)
-        : speech_(speech), fader(*this, 时钟1, 时钟2, std::move(wait)) {
+    FadingWindow(speech::ETextToSpeech& speech, int closeDelay, bool applyOpacity = true)
+        : speech_(speech), fader(*this, 时钟1, 时钟2, closeDelay, applyOpacity) {
         setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(&时钟1, &toolkit::Timer::tick, [this] { fader.FadeInTick(); });
         QObject::connect(&时钟2, &toolkit::Timer::tick, [this] { fader.FadeOutTick(); });
@@ -33,9 +35,11 @@ public:
     toolkit::Timer 时钟1;
     toolkit::Timer 时钟2;
     reading::WindowFader fader;
+    int closeEvents = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        ++closeEvents;
         if (fader.CloseWithFade(speech_))
             event->accept();
         else
@@ -43,14 +47,14 @@ protected:
     }
 };
 
-// A fader over a plain window, whose close request does not wait.
+// A fader over a plain window, driven tick by tick.
 struct FaderRig {
     fakes::FakeSpeechService service;
     speech::ETextToSpeech speech{service};
     QWidget window;
     toolkit::Timer 时钟1;
     toolkit::Timer 时钟2;
-    reading::WindowFader fader{window, 时钟1, 时钟2, [](int) {}};
+    reading::WindowFader fader{window, 时钟1, 时钟2, 60000, true};
 };
 
 } // namespace
@@ -62,16 +66,17 @@ private slots:
     void fadeInRisesToOpaqueAndStops();
     void fadeOutFallsToZero();
     void closeDuringFadeInStopsTheFadeIn();
-    void closeStopsSpeechAndWaits();
-    void secondCloseDuringTheWaitIsIgnored();
+    void closeStopsSpeechAndReturnsAtOnce();
+    void windowClosesOnceAfterTheWait();
     void windowDestroyedDuringTheWait();
+    void withoutWindowOpacityTheWindowShowsAtOnce();
 };
 
 void FadesTest::fadeInRisesToOpaqueAndStops() {
     QWidget window;
     toolkit::Timer 时钟1;
     toolkit::Timer 时钟2;
-    reading::WindowFader fader(window, 时钟1, 时钟2, [](int) {});
+    reading::WindowFader fader(window, 时钟1, 时钟2, 1980, true);
     fader.MakeTransparent();
     QCOMPARE(OpacityLevel(window), 0);
     fader.StartFadeIn();
@@ -100,7 +105,7 @@ void FadesTest::fadeInRisesToOpaqueAndStops() {
 void FadesTest::fadeOutFallsToZero() {
     FaderRig rig;
     auto& [service, speech, window, 时钟1, 时钟2, fader] = rig;
-    QVERIFY(fader.CloseWithFade(speech));
+    QVERIFY(!fader.CloseWithFade(speech));
     QCOMPARE(fader.fadeLevel(), 255);
 
     QList<int> applied;
@@ -128,7 +133,7 @@ void FadesTest::closeDuringFadeInStopsTheFadeIn() {
         fader.FadeInTick();
     QCOMPARE(OpacityLevel(window), 40);
 
-    QVERIFY(fader.CloseWithFade(speech));
+    QVERIFY(!fader.CloseWithFade(speech));
     fader.FadeInTick();
 
     QCOMPARE(时钟1.interval(), 0);
@@ -137,79 +142,103 @@ void FadesTest::closeDuringFadeInStopsTheFadeIn() {
     QCOMPARE(OpacityLevel(window), 253);
 }
 
-void FadesTest::closeStopsSpeechAndWaits() {
+// The request stops the speech and starts the fade-out, then returns without handling any event
+// in between: the wait runs in the program's own event loop, not in a loop of its own.
+void FadesTest::closeStopsSpeechAndReturnsAtOnce() {
     fakes::FakeSpeechService service;
     service.speakingMilliseconds = 60000;
     speech::ETextToSpeech speech(service);
     speech.Create();
     QVERIFY(speech.Speak(0, QStringLiteral("long text")));
-    QList<int> waits;
-    int purgesDuringWait = -1;
-    int fadeOutIntervalDuringWait = -1;
-    QWidget window;
-    toolkit::Timer 时钟1;
-    toolkit::Timer 时钟2;
-    reading::WindowFader fader(window, 时钟1, 时钟2, [&](int milliseconds) {
-        waits << milliseconds;
-        purgesDuringWait = service.voice()->purgeCount();
-        fadeOutIntervalDuringWait = 时钟2.interval();
-    });
+    QPointer<FadingWindow> window = new FadingWindow(speech, 50);
+    window->show();
+    bool queuedEventHandled = false;
+    QTimer::singleShot(0, [&] { queuedEventHandled = true; });
 
-    QVERIFY(fader.CloseWithFade(speech));
+    QVERIFY(!window->fader.CloseWithFade(speech));
 
-    QCOMPARE(waits, QList<int>{1980});
-    QCOMPARE(purgesDuringWait, 1);
+    QVERIFY(!queuedEventHandled);
+    QCOMPARE(service.voice()->purgeCount(), 1);
     QVERIFY(!service.voice()->isSpeaking());
-    QCOMPARE(fadeOutIntervalDuringWait, 10);
+    QCOMPARE(window->时钟2.interval(), 10);
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window.isNull());
 }
 
-// Close requests arriving while the first one waits: from the window system, from the program,
-// and straight at the fader. The window closes and is destroyed once.
-void FadesTest::secondCloseDuringTheWaitIsIgnored() {
+// Close requests arriving while the first one waits (from the window system, from the program and
+// straight at the fader) are ignored; the window closes by itself once the full wait is over, is
+// destroyed once, and fades out meanwhile.
+void FadesTest::windowClosesOnceAfterTheWait() {
     fakes::FakeSpeechService service;
     speech::ETextToSpeech speech(service);
     speech.Create();
-    bool secondFaderRequest = true;
-    int levelAfterWait = -1;
-    QPointer<FadingWindow> window;
-    window = new FadingWindow(speech, [&](int) {
-        QTimer::singleShot(5, [&] {
-            window->close();
-            window->windowHandle()->close();
-            secondFaderRequest = window->fader.CloseWithFade(speech);
-        });
-        toolkit::Delay(200);
-        levelAfterWait = window->fader.fadeLevel();
-    });
+    QPointer<FadingWindow> window = new FadingWindow(speech, 1980);
     int destroyed = 0;
     QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->fader.StartFadeIn();
+    QElapsedTimer sinceRequest;
+    qint64 closedAfter = -1;
+    QObject::connect(window, &QObject::destroyed, [&] { closedAfter = sinceRequest.elapsed(); });
 
-    window->close();
+    sinceRequest.start();
+    QVERIFY(!window->close());
+    QTest::qWait(200);
+    QVERIFY(!window->close());
+    window->windowHandle()->close();
+    QVERIFY(!window->fader.CloseWithFade(speech));
 
-    QVERIFY(!secondFaderRequest);
-    QVERIFY2(levelAfterWait >= 0 && levelAfterWait < 255, "时钟2 fades out during the wait");
-    QTRY_VERIFY(window.isNull());
+    QVERIFY(window->isVisible());
+    QVERIFY2(window->fader.fadeLevel() < 255, "时钟2 fades out during the wait");
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 10000);
     QTest::qWait(50);
     QCOMPARE(destroyed, 1);
+    QVERIFY2(closedAfter >= 1980 - 5, qPrintable(QString::number(closedAfter)));
     QCOMPARE(service.voice()->purgeCount(), 1);
 }
 
-// Something destroys the window while the close request waits: the request must not touch it.
+// Something destroys the window while the close request waits: the wait's end finds nothing to
+// close.
 void FadesTest::windowDestroyedDuringTheWait() {
     fakes::FakeSpeechService service;
     speech::ETextToSpeech speech(service);
-    QPointer<FadingWindow> window;
-    window = new FadingWindow(speech, [&](int) {
-        QTimer::singleShot(5, [&] { delete window.data(); });
-        toolkit::Delay(100);
-    });
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-
-    QVERIFY(!window->fader.CloseWithFade(speech));
+    QPointer<FadingWindow> window = new FadingWindow(speech, 50);
+    QVERIFY(!window->close());
+    delete window.data();
+    QTest::qWait(120);
     QVERIFY(window.isNull());
+
+    // A fader that outlives its window.
+    FaderRig rig;
+    auto* plain = new QWidget;
+    reading::WindowFader fader(*plain, rig.时钟1, rig.时钟2, 20, true);
+    QVERIFY(!fader.CloseWithFade(rig.speech));
+    delete plain;
+    QTest::qWait(60);
+    QVERIFY(fader.isClosing());
+}
+
+// Where the window system has no window opacity, the window is opaque from the start, no opacity
+// is ever asked for (Qt would warn at every step), and the close still waits before closing.
+void FadesTest::withoutWindowOpacityTheWindowShowsAtOnce() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("opacity")));
+    fakes::FakeSpeechService service;
+    speech::ETextToSpeech speech(service);
+    QPointer<FadingWindow> window = new FadingWindow(speech, 100, false);
+    window->fader.MakeTransparent();
+    window->fader.StartFadeIn();
+    window->show();
+    QCOMPARE(window->windowOpacity(), 1.0);
+    QTRY_COMPARE(window->时钟1.interval(), 0);
+    QCOMPARE(window->fader.fadeLevel(), 256);
+    QCOMPARE(window->windowOpacity(), 1.0);
+
+    QVERIFY(!window->close());
+    QTest::qWait(30);
+    QCOMPARE(window->windowOpacity(), 1.0);
+    QVERIFY(!window.isNull());
+    QTRY_VERIFY(window.isNull());
 }
 
 QTEST_MAIN(FadesTest)

@@ -1,5 +1,6 @@
 // Starting and stopping the reading: the state table, the spoken text and the saved text.
 #include "reading/ReadingControl.h"
+#include "reading/ReadingEnd.h"
 #include "ReadingForm.h"
 #include "fakes/FakeSpeechService.h"
 #include "files/SavedText.h"
@@ -71,14 +72,15 @@ void ReadingControlTest::startReading_data() {
     const QString old = QStringLiteral("111,108,100");
     const speech::SpeechError none = speech::SpeechError::None;
 
+    // The kept copy stays: an empty start must not overwrite what 清空内容 kept.
     QTest::newRow("empty text") << QString() << both << 0 << true << none
                                 << reading::kEmptyTextMessage << reading::kEmptyTextTitle
                                 << reading::kEnterTextCaption << QString() << false
-                                << reading::kEnterTextCaption << QString();
+                                << reading::kEnterTextCaption << old;
     QTest::newRow("empty text and no voice")
         << QString() << QStringList() << -1 << true << none << reading::kEmptyTextMessage
         << reading::kEmptyTextTitle << reading::kEnterTextCaption << QString() << false
-        << reading::kEnterTextCaption << QString();
+        << reading::kEnterTextCaption << old;
     QTest::newRow("no voice") << QStringLiteral("ab") << QStringList() << -1 << true << none
                               << reading::kNoVoiceMessage << QString() << stopped << QString()
                               << false << stopped << old;
@@ -213,26 +215,6 @@ void ReadingControlTest::stopReading() {
 
 namespace {
 
-// Passes the speech object's failure event on to SpeechFailed, as the main window does.
-class FailureForwarder : public QObject {
-public:
-    FailureForwarder(const testing::ReadingForm& form, toolkit::Dialogs& dialogs)
-        : form_(form), dialogs_(dialogs) {}
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() != speech::SpeechEvent::kType)
-            return QObject::event(event);
-        const auto* speechEvent = static_cast<const speech::SpeechEvent*>(event);
-        if (speechEvent->eventId() == speech::kSpeechFailed)
-            reading::SpeechFailed(form_.reading, dialogs_, speechEvent->reason());
-        return true;
-    }
-
-private:
-    const testing::ReadingForm& form_;
-    toolkit::Dialogs& dialogs_;
-};
 
 } // namespace
 
@@ -254,7 +236,7 @@ void ReadingControlTest::speechBreaksOff() {
     speech.Create();
     testing::ReadingForm form;
     testing::SnapshotDialogs dialogs(form);
-    FailureForwarder target(form, dialogs);
+    reading::ReadingEndWatcher target(form.reading, dialogs);
     form.助手.appendItem(QStringLiteral("Voice A"));
     form.助手.setSelection(0);
     form.文本.setContent(QStringLiteral("ab"));

@@ -23,10 +23,10 @@ struct RateRange {
     int rate;
 };
 constexpr RateRange kRateRanges[] = {
-    {0, 1, -12},  {2, 3, -11},  {4, 5, -10},  {6, 7, -9},   {8, 9, -8},   {10, 11, -7},
-    {12, 13, -6}, {14, 15, -5}, {16, 17, -4}, {18, 19, -3}, {20, 21, -2}, {22, 23, -1},
-    {24, 27, 0},  {28, 30, 1},  {31, 33, 2},  {34, 36, 3},  {37, 39, 4},  {40, 42, 5},
-    {43, 45, 6},  {46, 48, 7},  {49, 51, 8},
+    {0, 5, -10},  {6, 7, -9},   {8, 9, -8},   {10, 11, -7}, {12, 13, -6},
+    {14, 15, -5}, {16, 17, -4}, {18, 19, -3}, {20, 21, -2}, {22, 23, -1},
+    {24, 27, 0},  {28, 30, 1},  {31, 33, 2},  {34, 36, 3},  {37, 39, 4},
+    {40, 42, 5},  {43, 45, 6},  {46, 48, 7},  {49, 51, 8},
 };
 
 constexpr int kRateBefore = 5; // the engine's rate before each move
@@ -42,6 +42,8 @@ private slots:
     void speedChanged_data();
     void speedChanged();
     void dragToTheLeftStopsAtTheSlowestRate();
+    void slowestPositionsAreTheSlowestSpeed_data();
+    void slowestPositionsAreTheSlowestSpeed();
 
     void restoreSpeed_data();
     void restoreSpeed();
@@ -61,7 +63,7 @@ void SpeedTest::init() {
 
 void SpeedTest::speedChanged_data() {
     QTest::addColumn<int>("position");
-    QTest::addColumn<int>("rate"); // passed to SetRate; outside -10..10 leaves kRateBefore
+    QTest::addColumn<int>("rate"); // passed to SetRate
     QTest::addColumn<QString>("caption");
 
     for (const RateRange& range : kRateRanges) {
@@ -88,9 +90,8 @@ void SpeedTest::speedChanged() {
 
     reading::SpeedChanged(form.速度, form.标签1, speech, settingsFile_);
 
-    const bool applies = rate >= -10 && rate <= 10;
-    QCOMPARE(service.voice()->rateCalls.size(), size_t(applies ? 2 : 1));
-    QCOMPARE(service.voice()->rate(), applies ? rate : kRateBefore);
+    QCOMPARE(service.voice()->rateCalls, (std::vector<int>{kRateBefore, rate}));
+    QCOMPARE(service.voice()->rate(), rate);
     QCOMPARE(reading::RateForPosition(position), rate);
     QCOMPARE(form.标签1.caption(), caption);
     QCOMPARE(toolkit::GetProfileString(reading::kSpeedSection, reading::kSpeedKey, QString(),
@@ -115,6 +116,44 @@ void SpeedTest::dragToTheLeftStopsAtTheSlowestRate() {
     QCOMPARE(toolkit::GetProfileString(reading::kSpeedSection, reading::kSpeedKey, QString(),
                                        settingsFile_),
              QStringLiteral("1"));
+}
+
+// However the thumb reaches the slow end, the speech is at its slowest rate there.
+void SpeedTest::slowestPositionsAreTheSlowestSpeed_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("Home from the middle") << 25 << int(Qt::Key_Home) << 1 << 1;
+    QTest::newRow("Page Down from 13") << 13 << int(Qt::Key_PageDown) << 2 << 3;
+    QTest::newRow("Left from 4") << 4 << int(Qt::Key_Left) << 1 << 3;
+    QTest::newRow("Left from 3") << 3 << int(Qt::Key_Left) << 1 << 2;
+}
+
+void SpeedTest::slowestPositionsAreTheSlowestSpeed() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(int, position);
+    fakes::FakeSpeechService service;
+    speech::ETextToSpeech speech(service);
+    speech.Create();
+    QVERIFY(speech.SetRate(kRateBefore));
+    toolkit::SliderBar 速度;
+    速度.setRange(1, 50);
+    速度.setPageStep(5);
+    速度.setPosition(from);
+    toolkit::Label 标签1;
+    QObject::connect(&速度, &toolkit::SliderBar::positionChanged,
+                     [&] { reading::SpeedChanged(速度, 标签1, speech, settingsFile_); });
+
+    for (int press = 0; press < presses; ++press)
+        QTest::keyClick(&速度, Qt::Key(key));
+
+    QCOMPARE(速度.position(), position);
+    QCOMPARE(service.voice()->rate(), -10);
+    QCOMPARE(标签1.caption(), QStringLiteral("朗读速度：%1").arg(position - 25));
 }
 
 void SpeedTest::restoreSpeed_data() {

@@ -44,6 +44,10 @@ void StatusTest::rules_data() {
         << edit << kStoppedCaption << 25 << State::Idle << text << kReadyCaption;
     QTest::newRow("stopped, box emptied")
         << edit << kStoppedCaption << 25 << State::Idle << empty << kEnterTextCaption;
+    QTest::newRow("finished, text left")
+        << edit << kFinishedCaption << 25 << State::Idle << text << kReadyCaption;
+    QTest::newRow("finished, box emptied")
+        << edit << kFinishedCaption << 25 << State::Idle << empty << kEnterTextCaption;
     QTest::newRow("request for text, letter typed")
         << edit << kEnterTextCaption << 25 << State::Idle << text << kReadyCaption;
     QTest::newRow("request for text, still empty")
@@ -78,6 +82,8 @@ void StatusTest::rules_data() {
     // Mouse moves: the two speed captions only.
     QTest::newRow("mouse: stopped stays")
         << mouse << kStoppedCaption << 25 << State::Idle << text << kStoppedCaption;
+    QTest::newRow("mouse: finished stays")
+        << mouse << kFinishedCaption << 25 << State::Idle << text << kFinishedCaption;
     QTest::newRow("mouse: request for text stays")
         << mouse << kEnterTextCaption << 25 << State::Idle << text << kEnterTextCaption;
     QTest::newRow("mouse: speed, idle")

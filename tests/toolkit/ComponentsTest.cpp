@@ -1,6 +1,7 @@
 // Form components: which writes and which user actions raise events, and what the properties read.
 #include "toolkit/Components.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -62,6 +63,9 @@ private slots:
 
     void buttonKeepsCaption();
 
+    void statusLineSpeaksEachCaption_data();
+    void statusLineSpeaksEachCaption();
+
     void comboBoxSelectionClamps_data();
     void comboBoxSelectionClamps();
     void comboBoxAppendKeepsSelection();
@@ -71,6 +75,8 @@ private slots:
     void sliderBarUserKeyStep_data();
     void sliderBarUserKeyStep();
     void sliderBarMouseStepsAndRelease();
+    void sliderBarAccessibleValue_data();
+    void sliderBarAccessibleValue();
 
     void timerInterval();
     void timerSameIntervalKeepsRunningTimer();
@@ -424,6 +430,39 @@ void ComponentsTest::buttonKeepsCaption() {
     QCOMPARE(button.focusPolicy(), Qt::StrongFocus);
 }
 
+// --- Label as a status line ---
+
+// A screen reader finds the status line by its role and reads the caption of the moment as its
+// name, whether or not it was already listening when the line was made. (That each new caption
+// reaches the reader as an event is seen on the accessibility bus, in the integration tests.)
+void ComponentsTest::statusLineSpeaksEachCaption_data() {
+    QTest::addColumn<bool>("listeningBefore");
+    QTest::newRow("reader starts after the line is made") << false;
+    QTest::newRow("reader already listening") << true;
+}
+
+void ComponentsTest::statusLineSpeaksEachCaption() {
+    QFETCH(bool, listeningBefore);
+    QWidget window;
+    auto* line = new Label(&window);
+    line->setCaption(QStringLiteral("请输入需要阅读的文字"));
+    if (listeningBefore) {
+        // Made with the plain label's role.
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::StaticText);
+    }
+    line->setStatusLine(true);
+    window.show();
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::StatusBar);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("请输入需要阅读的文字"));
+    for (const QString& caption : {QStringLiteral("正在朗读中……"), QStringLiteral("朗读完毕！")}) {
+        line->setCaption(caption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), caption);
+    }
+}
+
 // --- ComboBox ---
 
 void ComponentsTest::comboBoxSelectionClamps_data() {
@@ -590,6 +629,42 @@ void ComponentsTest::sliderBarMouseStepsAndRelease() {
     const int beforeRelease = int(seen.size());
     QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, handle + QPoint(100, 0));
     QCOMPARE(seen.size(), beforeRelease);
+}
+
+// A screen reader sets the value through the accessibility interface (AT-SPI Value): the same
+// event as a user step, with the new position stored.
+void ComponentsTest::sliderBarAccessibleValue_data() {
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QList<int>>("seen");
+    QTest::addColumn<int>("read");
+
+    QTest::newRow("10 from the middle") << 25 << 10 << QList<int>{10} << 10;
+    QTest::newRow("the minimum") << 25 << 1 << QList<int>{1} << 1;
+    QTest::newRow("beyond the maximum") << 25 << 70 << QList<int>{50} << 50;
+    QTest::newRow("49 from written 99 (thumb at 50)") << 99 << 49 << QList<int>{49} << 49;
+    QTest::newRow("where the thumb is") << 25 << 25 << QList<int>{} << 25;
+}
+
+void ComponentsTest::sliderBarAccessibleValue() {
+    QFETCH(int, written);
+    QFETCH(int, set);
+    QFETCH(QList<int>, seen);
+    QFETCH(int, read);
+    SliderBar slider;
+    MakeSpeedSlider(slider);
+    slider.setPosition(written);
+    slider.show();
+    QList<int> events;
+    connect(&slider, &SliderBar::positionChanged, &slider, [&] { events << slider.position(); });
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&slider);
+    QVERIFY(accessible != nullptr && accessible->valueInterface() != nullptr);
+
+    accessible->valueInterface()->setCurrentValue(set);
+
+    QCOMPARE(events, seen);
+    QCOMPARE(slider.position(), read);
+    QCOMPARE(slider.value(), read);
 }
 
 // --- Timer ---
