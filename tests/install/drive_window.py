@@ -2,7 +2,7 @@
 """Drives a running Lirvane window over the accessibility bus, as a screen reader user would.
 
     drive_window.py first  TEXT   types TEXT, moves the speed slider one step left of the
-                                  fastest end and starts reading
+                                  fastest end, starts reading, and prints that slider position
     drive_window.py second TEXT   checks that the slider came back one step left of the fastest
                                   end and that 还原内容 brings TEXT back
 
@@ -78,6 +78,7 @@ def main():
         slider.currentValue = one_below_fastest
         wait_for(lambda: slider.currentValue == one_below_fastest, "the slider did not move")
         press(find(app, "开始朗读"))
+        print(int(one_below_fastest))
     else:
         if slider.currentValue != one_below_fastest:
             fail("the slider came back at %s, not %s" % (slider.currentValue, one_below_fastest))

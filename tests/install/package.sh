@@ -51,9 +51,11 @@ settings=$home/.config/lirvane
 
 text="Lirvane 包测试 $$"
 start_and_drive() {
-    as_user /usr/bin/lirvane >"$work/lirvane-$1.log" 2>&1 &
+    # Started directly, not through the function: $! is then the program itself.
+    env -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 /usr/bin/lirvane >"$work/lirvane-$1.log" 2>&1 &
     program=$!
-    as_user /usr/bin/python3 "$here/drive_window.py" "$1" "$text" ||
+    as_user /usr/bin/python3 "$here/drive_window.py" "$1" "$text" >"$work/drive-$1.out" ||
         { cat "$work/lirvane-$1.log"; fail "driving the window ($1 start)"; }
 }
 
@@ -65,12 +67,14 @@ for _ in $(seq 100); do
 done
 kept=$(/usr/bin/python3 -c 'import sys; print(",".join(str(b) for b in sys.argv[1].encode("gbk")))' "$text")
 grep -q "^qmt=$kept" "$settings/encounter/qmt.ini" || fail "the text is not kept in qmt.ini"
-grep -q "^QMT=50" "$settings/De-rur.ini" || fail "no speed in $settings/De-rur.ini"
+position=$(cat "$work/drive-first.out")
+grep -q "^QMT=$position" "$settings/De-rur.ini" || fail "no speed $position in $settings/De-rur.ini"
 kill "$program"
 wait "$program" 2>/dev/null || true
 program=0
 
 start_and_drive second
+kill -0 "$program" || fail "the second start ended by itself"
 kill "$program"
 wait "$program" 2>/dev/null || true
 program=0
