@@ -2,8 +2,8 @@
 // event to its handler.
 //
 // The window builds no back-end of its own: the speech object, the dialogs, the single-instance
-// guard and the program folder (where the ini files lie) come from outside, so that tests can
-// give it fakes and a temporary folder.
+// guard, the mixer and the program folder (where the ini files lie) come from outside, so that
+// tests can give it fakes and a temporary folder.
 #pragma once
 
 #include "toolkit/Components.h"
@@ -23,6 +23,10 @@ class Dialogs;
 namespace reading {
 class WindowFader;
 }
+namespace volume {
+class Mixer;
+class SysVolume;
+} // namespace volume
 
 namespace app {
 
@@ -32,6 +36,7 @@ struct MainWindowServices {
     speech::ETextToSpeech& speech;
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
+    volume::Mixer& mixer;     // the system mixer behind 系统音量1
     QString programDirectory; // the folder that holds "De-rur.ini" and "encounter"
     // Waits while events keep flowing during a close request; empty: toolkit::Delay. Tests pass a
     // shorter wait.
@@ -66,7 +71,7 @@ public:
     QString SavedTextFile() const;
 
     // The components, in the order of the form.
-    toolkit::HiddenComponent* 系统音量1;
+    volume::SysVolume* 系统音量1;
     toolkit::Button* 停止;
     toolkit::Button* 朗读;
     toolkit::GroupBox* 分组框2;

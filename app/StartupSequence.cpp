@@ -2,6 +2,8 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/StartupVolume.h"
+#include "app/TrayIcon.h"
 #include "files/HomePage.h"
 #include "reading/Fades.h"
 #include "reading/Speed.h"
@@ -46,10 +48,12 @@ StartupResult RunStartupSequence(MainWindow& window) {
     window.文本->setContent(WelcomeText());
     // 7.
     window.fader().StartFadeIn();
-    // 8. The tray icon and its welcome balloon take this place.
+    // 8. The icon goes with the window.
+    TrayIcon::Add(window);
     // 9. The stored position only: the speaking rate is left alone.
     reading::RestoreSpeed(*window.速度, window.SettingsFile());
-    // 10. The saved system volume takes this place.
+    // 10. A warning box when the mixer cannot be opened; start-up goes on either way.
+    ApplyStartupVolume(*window.系统音量1, window.SettingsFile(), services.dialogs);
     return StartupResult::Continue;
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Paths.h"
 #include "toolkit/TextCodec.h"
+#include "volume/alsa/AlsaMixer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,8 +39,10 @@ int main(int argc, char* argv[]) {
 
     // The main window; its created event runs the start-up sequence.
     toolkit::QtDialogs dialogs;
-    QPointer<app::MainWindow> window = new app::MainWindow(
-        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::ProgramDirectory()});
+    volume::AlsaMixer mixer;
+    QPointer<app::MainWindow> window =
+        new app::MainWindow({*program.speech, dialogs, *program.singleInstanceGuard, mixer,
+                             toolkit::ProgramDirectory()});
     if (window->Load() == app::LoadResult::EndProgram) {
         delete window;
         return 0;

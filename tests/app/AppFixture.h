@@ -1,9 +1,11 @@
-// A main window on fakes: the fake speech service, scripted dialogs, a temporary program folder
+// A main window on fakes: the fake speech service, scripted dialogs, a fake mixer with a speakers
+// line, a temporary program folder
 // (with its "encounter" folder) and a single-instance guard on a temporary lock folder.
 #pragma once
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "fakes/FakeMixer.h"
 #include "fakes/FakeSpeechService.h"
 #include "fakes/ScriptedDialogs.h"
 #include "speech/TextToSpeech.h"
@@ -29,6 +31,8 @@ struct AppFixture {
     QTemporaryDir lockFolder;
     fakes::FakeSpeechService service;
     fakes::ScriptedDialogs dialogs;
+    fakes::FakeMixer mixer;
+    quint32 speakers = mixer.AddLine({}); // a stereo speakers line with volume and mute
     speech::ETextToSpeech speech{service, ChineseInterface};
     app::SingleInstanceGuard guard{lockFolder.path(), SettingsFile()};
     QPointer<app::MainWindow> window;
@@ -54,7 +58,7 @@ struct AppFixture {
     // The window, as the program makes it; it deletes itself when a close goes through.
     app::MainWindow& MakeWindow() {
         window = new app::MainWindow(
-            {speech, dialogs, guard, programFolder.path(),
+            {speech, dialogs, guard, mixer, programFolder.path(),
              [](int milliseconds) { toolkit::Delay(std::min(milliseconds, kShortCloseDelay)); }});
         return *window;
     }
