@@ -55,11 +55,6 @@ public:
         if (mixer_.refuseValues || line < 1 || line > mixer_.lines_.size() ||
             values.size() != size_t(Setup(line).channels))
             return false;
-        const quint32 top = controlId == VolumeId(line) ? volume::kVolumeScaleMaximum : 1;
-        for (quint32 value : values) {
-            if (value > top)
-                return false;
-        }
         mixer_.setCalls.push_back({controlId, values});
         mixer_.values[controlId] = values;
         return true;

@@ -2,7 +2,9 @@
 // notifications raised on demand.
 //
 // Lines are numbered from 1 in the order they are added; a line's volume control has the id
-// line * 10 + 1, its mute control line * 10 + 2. Volume controls report the bounds 0..65535.
+// line * 10 + 1, its mute control line * 10 + 2. Volume controls report the bounds 0..65535, but
+// like the platform mixers of old the fake takes any 32-bit value it is handed: keeping values in
+// bounds is the caller's job.
 #pragma once
 
 #include "volume/Mixer.h"
