@@ -7,7 +7,6 @@
 #include <poll.h>
 
 #include <cmath>
-#include <cstdarg>
 
 namespace volume {
 
@@ -17,7 +16,7 @@ namespace {
 // (OpenLine fails), not something to print.
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-// Component types by a word of the element's name, first match wins.
+// Component types by a word of the element's name.
 struct NameType {
     const char* word;
     quint32 type;
@@ -39,18 +38,6 @@ constexpr NameType kNameTypes[] = {
     {"s/pdif", component::kDigital},
     {"analog", component::kAnalog},
 };
-
-quint32 SourceTypeForName(const QString& name) {
-    const QString lower = name.toLower();
-    if (lower.startsWith(QStringLiteral("pc speaker")))
-        return component::kPcSpeaker;
-    const QStringList words = lower.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const NameType& entry : kNameTypes) {
-        if (words.contains(QLatin1String(entry.word)))
-            return entry.type;
-    }
-    return component::kUndefinedSource;
-}
 
 // One simple-mixer element as a line.
 struct Element {
@@ -177,7 +164,7 @@ private:
             element.elem = elem;
             element.name = QString::fromUtf8(snd_mixer_selem_get_name(elem));
             element.lineId = lineId++;
-            element.type = SourceTypeForName(element.name);
+            element.type = SourceTypeForElementName(element.name);
             element.captureOnly = !HasPlayback(elem);
             element.channels = ChannelsOf(elem, element.captureOnly);
             elements_.push_back(std::move(element));
@@ -373,6 +360,20 @@ private:
 };
 
 } // namespace
+
+quint32 SourceTypeForElementName(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower.startsWith(QStringLiteral("pc speaker")))
+        return component::kPcSpeaker;
+    // The first word that names a kind decides: "IEC958 Default PCM" is digital.
+    for (const QString& word : lower.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const NameType& entry : kNameTypes) {
+            if (word == QLatin1String(entry.word))
+                return entry.type;
+        }
+    }
+    return component::kUndefinedSource;
+}
 
 AlsaMixer::AlsaMixer(QStringList devices) : devices_(std::move(devices)) {
     snd_lib_error_set_handler(&QuietAlsaErrors);

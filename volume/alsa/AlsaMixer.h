@@ -7,7 +7,7 @@
 //     playback volume); every other playback element is one of its sources;
 //   - other component types are found by the element's name: "PCM"/"Wave" wave output, "Line",
 //     "Mic", "Synth"/"FM", "CD", "Phone", "PC Speaker"/"Beep", "Aux", "IEC958"/"SPDIF" digital,
-//     "Analog"; any other name is an undefined source.
+//     "Analog" (the first such word of the name decides); any other name is an undefined source.
 // A line's volume control is its element's playback volume (a capture-only element: its capture
 // volume), on the scale 0..65535 mapped onto the element's own range; its mute control is the
 // playback switch (or the capture switch), 1 when the switch is off. Change notifications come
@@ -20,6 +20,9 @@
 #include <QStringList>
 
 namespace volume {
+
+// The component type of a source element by its simple-mixer name, as described above.
+quint32 SourceTypeForElementName(const QString& name);
 
 class AlsaMixer : public Mixer {
 public:
