@@ -113,12 +113,13 @@ QString Run(const QString& program, const QStringList& arguments, int timeout) {
 
 quint64 WaitForWindow(qint64 pid, int timeout) {
     for (int waited = 0; waited < timeout; waited += 100) {
-        const QString found = Run(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), QString::number(pid),
-                                   QStringLiteral("--name"), QStringLiteral("^Lirvanev1\\.2$")});
-        // xdotool also lists windows without a name (a tray icon's): take the one whose name is
-        // the caption.
+        const QString found =
+            Run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                 QStringLiteral("^Lirvanev1\\.2$")});
+        // Both conditions must hold (xdotool's default is either). It also lists windows without
+        // a name (a tray icon's): take the one whose name is the caption.
         for (const QString& line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString name =
                 Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), line});
