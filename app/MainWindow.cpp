@@ -71,8 +71,9 @@ QString MainWindow::SavedTextFile() const {
 }
 
 LoadResult MainWindow::Load() {
-    const StartupControls controls{*助手, *文本, *速度, *fader_};
-    const StartupServices services{services_.singleInstanceGuard, services_.speech, SettingsFile()};
+    const StartupControls controls{*this, *助手, *文本, *速度, *系统音量1, *fader_};
+    const StartupServices services{services_.singleInstanceGuard, services_.speech, SettingsFile(),
+                                   services_.dialogs};
     if (RunStartupSequence(controls, services) == StartupResult::EndProgram) {
         return LoadResult::EndProgram;
     }

@@ -2,8 +2,8 @@
 // object name, as a user finds them), and the binding of each event to its handler.
 //
 // The window builds no back-end of its own: the speech object, the dialogs, the single-instance
-// guard and the program folder (where the ini files lie) come from outside, so that tests can
-// give it fakes and a temporary folder.
+// guard, the mixer and the program folder (where the ini files lie) come from outside, so that
+// tests can give it fakes and a temporary folder.
 #pragma once
 
 #include "reading/Fades.h"
@@ -26,6 +26,10 @@ class UrlOpener;
 namespace reading {
 class ReadingEndWatcher;
 }
+namespace volume {
+class Mixer;
+class SysVolume;
+} // namespace volume
 
 namespace app {
 
@@ -35,6 +39,7 @@ struct MainWindowServices {
     speech::ETextToSpeech& speech;
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
+    volume::Mixer& mixer; // the system mixer behind 系统音量1
     QString settingsDirectory; // the folder that holds "De-rur.ini" and "encounter"
     // How long a close request keeps the window; tests pass a shorter wait.
     int closeDelayMilliseconds = reading::WindowFader::kCloseDelayMilliseconds;
@@ -84,7 +89,7 @@ private:
     QString SavedTextFile() const;
 
     // The components, in the order of the form.
-    toolkit::HiddenComponent* 系统音量1;
+    volume::SysVolume* 系统音量1;
     toolkit::Button* 停止;
     toolkit::Button* 朗读;
     toolkit::GroupBox* 分组框2;

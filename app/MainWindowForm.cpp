@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/Theme.h"
 #include "reading/Speed.h"
+#include "volume/SysVolume.h"
 
 namespace app {
 
@@ -105,7 +106,9 @@ void BlackOnWhite(QWidget* widget) {
 } // namespace
 
 void MainWindow::CreateComponents() {
-    系统音量1 = Hidden(this, QStringLiteral("系统音量1"), {424, 8, 16, 24});
+    系统音量1 = new volume::SysVolume(services_.mixer, this);
+    系统音量1->setObjectName(QStringLiteral("系统音量1"));
+    系统音量1->setFormGeometry({424, 8, 16, 24});
     停止 = MakeButton(this, QStringLiteral("停止"), {164, 398, 141, 29},
                       kVisible | kDisabled | kTabStop, QStringLiteral("停 止 朗 读"));
     朗读 = MakeButton(this, QStringLiteral("朗读"), {12, 397, 141, 29}, kVisible | kTabStop,

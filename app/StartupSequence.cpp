@@ -1,6 +1,8 @@
 #include "app/StartupSequence.h"
 
 #include "app/SingleInstance.h"
+#include "app/StartupVolume.h"
+#include "app/TrayIcon.h"
 #include "files/HomePage.h"
 #include "lirvane/Version.h"
 #include "reading/Fades.h"
@@ -46,10 +48,12 @@ StartupResult RunStartupSequence(const StartupControls& controls, const StartupS
     controls.文本.setContent(WelcomeText());
     // 7.
     controls.fader.StartFadeIn();
-    // 8. The tray icon and its welcome balloon take this place.
+    // 8. The icon goes with the window.
+    TrayIcon::Add(controls.window);
     // 9. The stored position only: the speaking rate is left alone.
     reading::RestoreSpeed(controls.速度, services.settingsFile);
-    // 10. The saved system volume takes this place.
+    // 10. A warning box when the mixer cannot be opened; start-up goes on either way.
+    ApplyStartupVolume(controls.系统音量1, services.settingsFile, services.dialogs);
     return StartupResult::Continue;
 }
 

@@ -12,9 +12,14 @@ class ETextToSpeech;
 }
 namespace toolkit {
 class ComboBox;
+class Dialogs;
 class EditBox;
 class SliderBar;
 } // namespace toolkit
+namespace volume {
+class SysVolume;
+}
+class QWidget;
 
 namespace app {
 
@@ -22,9 +27,11 @@ class SingleInstanceGuard;
 
 // The components the sequence fills in.
 struct StartupControls {
+    QWidget& window; // the tray icon's owner
     toolkit::ComboBox& 助手;
     toolkit::EditBox& 文本;
     toolkit::SliderBar& 速度;
+    volume::SysVolume& 系统音量1;
     reading::WindowFader& fader;
 };
 
@@ -32,7 +39,8 @@ struct StartupControls {
 struct StartupServices {
     SingleInstanceGuard& singleInstanceGuard;
     speech::ETextToSpeech& speech;
-    QString settingsFile; // "De-rur.ini": the speed slider's stored position
+    QString settingsFile; // "De-rur.ini": the speed slider's stored position and the volume
+    toolkit::Dialogs& dialogs; // the volume warning
 };
 
 enum class StartupResult {

@@ -10,6 +10,7 @@
 #include "toolkit/Paths.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/Translations.h"
+#include "volume/alsa/AlsaMixer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -48,8 +49,14 @@ int main(int argc, char* argv[]) {
 
     // The main window; its created event runs the start-up sequence.
     toolkit::QtDialogs dialogs;
-    QPointer<app::MainWindow> window = new app::MainWindow(
-        {*program.speech, dialogs, *program.singleInstanceGuard, toolkit::SettingsDirectory()});
+    volume::AlsaMixer mixer;
+    QPointer<app::MainWindow> window = new app::MainWindow({.speech = *program.speech,
+                                                            .dialogs = dialogs,
+                                                            .singleInstanceGuard =
+                                                                *program.singleInstanceGuard,
+                                                            .mixer = mixer,
+                                                            .settingsDirectory =
+                                                                toolkit::SettingsDirectory()});
     if (window->Load() == app::LoadResult::EndProgram) {
         delete window;
         return 0;

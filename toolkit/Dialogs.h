@@ -12,6 +12,8 @@ public:
     // An information box with an OK button, modal to the whole program and owned by no window.
     // An empty title shows as "信息：".
     virtual void message(const QString& text, const QString& title = QString()) = 0;
+    // The same box with the exclamation icon, for a warning.
+    virtual void warning(const QString& text, const QString& title = QString()) = 0;
 };
 
 // The caption a message box gets when the caller gives none.
@@ -21,6 +23,7 @@ inline const QString kDefaultMessageTitle = QStringLiteral("信息：");
 class QtDialogs : public Dialogs {
 public:
     void message(const QString& text, const QString& title = QString()) override;
+    void warning(const QString& text, const QString& title = QString()) override;
 };
 
 } // namespace toolkit

@@ -1,11 +1,12 @@
-// A main window on fakes: the fake speech service, scripted dialogs, a temporary program folder
-// (with its "encounter" folder), a single-instance guard on a temporary lock folder, and fakes of
-// the URL opener and of the optical drive.
+// A main window on fakes: the fake speech service, scripted dialogs, a fake mixer with a speakers
+// line, a temporary program folder (with its "encounter" folder), a single-instance guard on a
+// temporary lock folder, and fakes of the URL opener and of the optical drive.
 #pragma once
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "fakes/FakeDiscDrive.h"
+#include "fakes/FakeMixer.h"
 #include "fakes/FakeSpeechService.h"
 #include "fakes/FakeUrlOpener.h"
 #include "fakes/ScriptedDialogs.h"
@@ -79,6 +80,8 @@ struct AppFixture {
     QTemporaryDir lockFolder;
     fakes::FakeSpeechService service;
     fakes::ScriptedDialogs dialogs;
+    fakes::FakeMixer mixer;
+    quint32 speakers = mixer.AddLine({}); // a stereo speakers line with volume and mute
     speech::ETextToSpeech speech{service, ChineseInterface};
     app::SingleInstanceGuard guard{lockFolder.path(), SettingsFile()};
     fakes::FakeUrlOpener urlOpener;
@@ -112,6 +115,7 @@ struct AppFixture {
             {.speech = speech,
              .dialogs = dialogs,
              .singleInstanceGuard = guard,
+             .mixer = mixer,
              .settingsDirectory = programFolder.path(),
              .closeDelayMilliseconds = kShortCloseDelay,
              .windowFades = windowFades,

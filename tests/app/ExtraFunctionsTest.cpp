@@ -129,6 +129,7 @@ void ExtraFunctionsTest::trayButtonsWithoutAnOpticalDrive() {
     app::MainWindow window({.speech = fixture.speech,
                             .dialogs = fixture.dialogs,
                             .singleInstanceGuard = fixture.guard,
+                            .mixer = fixture.mixer,
                             .settingsDirectory = fixture.programFolder.path(),
                             .closeDelayMilliseconds = testing::kShortCloseDelay,
                             .windowFades = fixture.windowFades,

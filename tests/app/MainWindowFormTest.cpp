@@ -101,7 +101,7 @@ void MainWindowFormTest::components_data() {
     };
     const QString none;
     // In the order of the form.
-    row("系统音量1", "toolkit::HiddenComponent", {424, 8, 16, 24}, "-", none, none);
+    row("系统音量1", "volume::SysVolume", {424, 8, 16, 24}, "-", none, none);
     row("停止", "toolkit::Button", {164, 398, 141, 29}, "VDT", "停 止 朗 读", "停止朗读");
     row("朗读", "toolkit::Button", {12, 397, 141, 29}, "VT", "开 始 朗 读", "开始朗读");
     row("分组框2", "toolkit::GroupBox", {72, 296, 296, 48}, "V", none, "朗读速度设置");
@@ -166,8 +166,9 @@ void MainWindowFormTest::formHasExactlyItsComponents() {
     // Drawing order changes the order of the children, so compare the sets.
     QStringList names;
     for (const QObject* child : window.children()) {
+        const QByteArray kind = child->metaObject()->className();
         if (!child->objectName().isEmpty() &&
-            QByteArray(child->metaObject()->className()).startsWith("toolkit::")) {
+            (kind.startsWith("toolkit::") || kind.startsWith("volume::"))) {
             names << child->objectName();
         }
     }

@@ -16,11 +16,13 @@ struct Program {
     QTemporaryDir lockFolder;
     fakes::FakeSpeechService service;
     fakes::ScriptedDialogs dialogs;
+    fakes::FakeMixer mixer;
     app::ProgramObjects objects;
     app::ExitRoutine exitRoutine;
     QStringList events;
 
     Program() {
+        mixer.AddLine({});
         service.addVoice(QStringLiteral("cmn"), QStringLiteral("Chinese (Mandarin)"));
         objects.speech =
             std::make_unique<speech::ETextToSpeech>(service, testing::ChineseInterface);
@@ -37,8 +39,12 @@ struct Program {
     }
 
     app::MainWindow* MakeWindow() {
-        auto* window = new app::MainWindow({*objects.speech, dialogs, *objects.singleInstanceGuard,
-                                            programFolder.path(), testing::kShortCloseDelay});
+        auto* window = new app::MainWindow({.speech = *objects.speech,
+                                            .dialogs = dialogs,
+                                            .singleInstanceGuard = *objects.singleInstanceGuard,
+                                            .mixer = mixer,
+                                            .settingsDirectory = programFolder.path(),
+                                            .closeDelayMilliseconds = testing::kShortCloseDelay});
         QObject::connect(window, &QObject::destroyed, [this] {
             events << (service.voice() != nullptr ? QStringLiteral("window (voice alive)")
                                                   : QStringLiteral("window (voice gone)"));

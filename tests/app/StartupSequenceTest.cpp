@@ -3,16 +3,19 @@
 #include "AppFixture.h"
 
 #include "app/StartupSequence.h"
+#include "app/TrayIcon.h"
 #include "files/HomePage.h"
 #include "files/SavedText.h"
 #include "lirvane/Version.h"
 #include "reading/Captions.h"
 #include "reading/ReadingControl.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/TextCodec.h"
 
 #include <QAccessible>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 using testing::AppFixture;
@@ -46,6 +49,7 @@ private slots:
     void stepsRunInOrder();
     void windowFadesInAfterStartup();
     void withoutWindowOpacityTheWindowShowsAtOnce();
+    void trayIconShowsWithItsWelcomeBalloon();
     void withoutVoicesTheListStaysEmpty();
     void withoutSettingsFileTheSliderRestsAtZero();
     void secondCopyEndsBeforeShowingAnything();
@@ -151,6 +155,32 @@ void StartupSequenceTest::withoutWindowOpacityTheWindowShowsAtOnce() {
     QCOMPARE(window.windowOpacity(), 1.0);
 }
 
+void StartupSequenceTest::trayIconShowsWithItsWelcomeBalloon() {
+    AppFixture fixture;
+    app::MainWindow& window = fixture.MakeWindow();
+    window.Load();
+
+    const QList<app::TrayIcon*> icons = window.findChildren<app::TrayIcon*>();
+    QCOMPARE(icons.size(), 1);
+    const app::TrayIcon& tray = *icons.front();
+    QVERIFY(tray.isShown());
+    QCOMPARE(tray.tip().size(), 3);
+    for (QChar c : tray.tip())
+        QVERIFY(c.script() == QChar::Script_Han);
+    QCOMPARE(tray.balloonTitle(), QStringLiteral("【Lirvane】"));
+    QVERIFY(tray.balloonText().startsWith(QStringLiteral("欢迎使用 Lirvane！\r\n\r\n")));
+    const QString contact =
+        tray.balloonText().mid(QStringLiteral("欢迎使用 Lirvane！\r\n\r\n").size());
+    QVERIFY(!contact.isEmpty());
+    QVERIFY(!contact.contains(QLatin1Char('\n')));
+    // The balloon text fits the notification record's 256 bytes with its terminating zero.
+    QVERIFY(toolkit::ToAnsi(tray.balloonText()).size() <= 255);
+    // The window's small icon.
+    app::TrayIcon& trayIcon = *icons.front();
+    QCOMPARE(trayIcon.systemTrayIcon().icon().pixmap(16).toImage(),
+             window.windowIcon().pixmap(16).toImage());
+}
+
 void StartupSequenceTest::withoutVoicesTheListStaysEmpty() {
     AppFixture fixture{QStringList{}};
     app::MainWindow& window = fixture.MakeWindow();
@@ -190,6 +220,8 @@ void StartupSequenceTest::secondCopyEndsBeforeShowingAnything() {
     QCOMPARE(fixture.form.时钟1->interval(), 0);
     QVERIFY(fixture.dialogs.messages.isEmpty());
     QCOMPARE(fixture.guard.RecordedWindow(), quint64{0});
+    QVERIFY(window.findChild<app::TrayIcon*>() == nullptr);
+    QCOMPARE(fixture.mixer.openedIndexes.size(), std::size_t{0});
 }
 
 void StartupSequenceTest::readingHandlersAreBound() {
@@ -370,11 +402,14 @@ void StartupSequenceTest::closeRequestFadesOutAndDestroysTheWindow() {
     window.Load();
     QTest::mouseClick(fixture.form.朗读, Qt::LeftButton);
     QSignalSpy destroyed(&window, &QObject::destroyed);
+    QPointer<app::TrayIcon> tray = window.findChild<app::TrayIcon*>();
+    QVERIFY(tray != nullptr);
 
     QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
 
     QVERIFY(destroyed.wait(3000));
     QVERIFY(fixture.window.isNull());
+    QVERIFY(tray.isNull()); // the icon went with the window
     // Stopped at once, and the speech object itself lives on for the exit routine.
     QCOMPARE(fixture.service.voice()->purgeCount(), 1);
     QVERIFY(fixture.speech.IsCreated());

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace fakes {
 
 class ScriptedDialogs : public toolkit::Dialogs {
@@ -13,16 +15,27 @@ public:
     struct Message {
         QString text;
         QString title;
+        bool warning = false; // shown with the exclamation icon
 
         bool operator==(const Message&) const = default;
     };
 
     void message(const QString& text, const QString& title = QString()) override {
         messages.append(Message{text, title});
+        if (onMessage)
+            onMessage();
+    }
+    void warning(const QString& text, const QString& title = QString()) override {
+        messages.append(Message{text, title, true});
+        if (onMessage)
+            onMessage();
     }
 
-    // Every message(text, title) call, oldest first, with the arguments as given.
+    // Every message(text, title) and warning(text, title) call, oldest first, with the arguments
+    // as given.
     QList<Message> messages;
+    // Called after each box is recorded, while the caller waits for the answer.
+    std::function<void()> onMessage;
 };
 
 } // namespace fakes

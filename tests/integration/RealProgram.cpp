@@ -78,7 +78,7 @@ ProgramCopy::~ProgramCopy() {
     }
 }
 
-QProcess* ProgramCopy::start() {
+QProcess* ProgramCopy::start(QProcess::ProcessChannelMode errors) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), file(QStringLiteral("run")));
@@ -87,7 +87,7 @@ QProcess* ProgramCopy::start() {
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(folder());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(errors);
     process->start(file(QStringLiteral("lirvane")), {});
     process->waitForStarted(5000);
     processes_.push_back(std::move(process));
@@ -115,13 +115,19 @@ QString Run(const QString& program, const QStringList& arguments, int timeout) {
 
 quint64 WaitForWindow(qint64 pid, int timeout) {
     for (int waited = 0; waited < timeout; waited += 100) {
-        const QString found = Run(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), QString::number(pid),
-                                   QStringLiteral("--name"), QStringLiteral("^Lirvanev1\\.2$")});
-        const quint64 window = found.section(QLatin1Char('\n'), 0, 0).toULongLong();
-        if (window != 0) {
-            return window;
+        const QString found =
+            Run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                 QStringLiteral("^Lirvanev1\\.2$")});
+        // Both conditions must hold (xdotool's default is either). It also lists windows without
+        // a name (a tray icon's): take the one whose name is the caption.
+        for (const QString& line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString name =
+                Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), line});
+            if (name.trimmed() == QStringLiteral("Lirvanev1.2")) {
+                return line.toULongLong();
+            }
         }
         QThread::msleep(100);
     }

@@ -39,8 +39,9 @@ public:
     QString folder() const { return folder_.path(); }
     QString file(const QString& relative) const { return folder_.filePath(relative); }
 
-    // A started copy of the program; its state is NotRunning when it could not start.
-    QProcess* start();
+    // A started copy of the program; its state is NotRunning when it could not start. Its error
+    // output goes to the test's own unless `errors` says otherwise.
+    QProcess* start(QProcess::ProcessChannelMode errors = QProcess::ForwardedErrorChannel);
     // A started copy and its visible main window (0 when it did not start or show a window).
     struct Started {
         QProcess* process;
