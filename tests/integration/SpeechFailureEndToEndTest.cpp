@@ -96,19 +96,11 @@ void SpeechFailureEndToEndTest::frozenServer_data() {
     QTest::newRow("stopped PulseAudio") << true;
 }
 
-// With a frozen server the window appears about as soon as with a working one, and 开 始 朗 读
+// With a frozen server start-up warns that the speakers' mixer cannot be opened and the window
+// appears; 开 始 朗 读
 // shows why it cannot read; the window takes the next press again.
 void SpeechFailureEndToEndTest::frozenServer() {
     QFETCH(bool, stoppedPulseAudio);
-    QElapsedTimer timer;
-    timer.start();
-    {
-        ProgramCopy copy;
-        QVERIFY(copy.isValid());
-        QVERIFY(copy.startAndWaitForWindow().window != 0);
-    }
-    const qint64 withWorkingServer = timer.elapsed();
-
     std::optional<testing::SilentSocket> socket;
     std::optional<testing::PrivateSoundServer> server;
     testing::ServerAddress address;
@@ -124,14 +116,15 @@ void SpeechFailureEndToEndTest::frozenServer() {
     }
     ProgramCopy copy;
     QVERIFY(copy.isValid());
-    timer.restart();
-    const auto [process, window] = copy.startAndWaitForWindow();
-    const qint64 withFrozenServer = timer.elapsed();
+    QProcess* process = copy.start();
+    // The speakers' mixer is the sound server too: start-up says it cannot be opened, then the
+    // window shows.
+    const quint64 volumeWarning = WaitForMessageBox(process->processId());
+    QVERIFY2(volumeWarning != 0, "no volume warning");
+    QVERIFY(Dismiss(process->processId(), volumeWarning));
+    const quint64 window = WaitForWindow(process->processId());
+    // A hang would keep the window away for the sound library's half-minute timeout.
     QVERIFY(window != 0);
-    QVERIFY2(withFrozenServer < 3 * withWorkingServer,
-             qPrintable(QString("%1 ms with a frozen server, %2 ms with a working one")
-                            .arg(withFrozenServer)
-                            .arg(withWorkingServer)));
 
     for (int press = 0; press < 2; ++press) {
         Click(window, k朗读);

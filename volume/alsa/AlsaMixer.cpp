@@ -6,7 +6,12 @@
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace volume {
 
@@ -375,9 +380,45 @@ quint32 SourceTypeForElementName(const QString& name) {
     return component::kUndefinedSource;
 }
 
-AlsaMixer::AlsaMixer(QStringList devices) : devices_(std::move(devices)) {
+namespace {
+
+// How long opening a mixer device may take: through ALSA's pulse plugin it waits on the sound
+// server.
+constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
+
+} // namespace
+
+// An open under way on its own thread; `mixer` is null when it failed.
+struct AlsaMixer::PendingOpen {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    snd_mixer_t* mixer = nullptr;
+};
+
+namespace {
+
+snd_mixer_t* OpenAndLoad(const QByteArray& name) {
+    snd_mixer_t* mixer = nullptr;
+    if (snd_mixer_open(&mixer, 0) < 0)
+        return nullptr;
+    if (snd_mixer_attach(mixer, name.constData()) < 0 ||
+        snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
+        snd_mixer_close(mixer);
+        return nullptr;
+    }
+    return mixer;
+}
+
+} // namespace
+
+AlsaMixer::AlsaMixer(QStringList devices)
+    : devices_(std::move(devices)), stuckOpens_(std::size_t(devices_.size())) {
     snd_lib_error_set_handler(&QuietAlsaErrors);
 }
+
+AlsaMixer::~AlsaMixer() = default;
 
 int AlsaMixer::DeviceCount() {
     return int(devices_.size());
@@ -386,16 +427,37 @@ int AlsaMixer::DeviceCount() {
 std::unique_ptr<MixerDevice> AlsaMixer::Open(int index) {
     if (index < 0 || index >= devices_.size())
         return nullptr;
-    snd_mixer_t* mixer = nullptr;
-    if (snd_mixer_open(&mixer, 0) < 0)
-        return nullptr;
-    const QByteArray name = devices_[index].toUtf8();
-    if (snd_mixer_attach(mixer, name.constData()) < 0 ||
-        snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
-        snd_mixer_close(mixer);
+    // The open runs on a thread of its own and is waited for a bounded time: a sound server that
+    // took the connection and never answers would keep it forever. Then the device counts as
+    // unavailable, and the thread closes what it opened once it gets there.
+    // While an earlier open of the device still waits, so would this one.
+    if (const std::shared_ptr<PendingOpen>& earlier = stuckOpens_[index]) {
+        const std::lock_guard lock(earlier->mutex);
+        if (!earlier->finished)
+            return nullptr;
+    }
+    auto pending = std::make_shared<PendingOpen>();
+    std::thread([pending, name = devices_[index].toUtf8()] {
+        snd_mixer_t* mixer = OpenAndLoad(name);
+        const std::lock_guard lock(pending->mutex);
+        pending->finished = true;
+        if (pending->abandoned) {
+            if (mixer != nullptr)
+                snd_mixer_close(mixer);
+            return;
+        }
+        pending->mixer = mixer;
+        pending->done.notify_one();
+    }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (!pending->done.wait_for(lock, kOpenTimeout, [&] { return pending->finished; })) {
+        pending->abandoned = true;
+        stuckOpens_[index] = pending;
         return nullptr;
     }
-    return std::make_unique<AlsaMixerDevice>(mixer);
+    if (pending->mixer == nullptr)
+        return nullptr;
+    return std::make_unique<AlsaMixerDevice>(pending->mixer);
 }
 
 } // namespace volume

@@ -19,6 +19,9 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace volume {
 
 // The component type of a source element by its simple-mixer name, as described above.
@@ -28,12 +31,17 @@ class AlsaMixer : public Mixer {
 public:
     // `devices`: the ALSA control device names, device 0 first.
     explicit AlsaMixer(QStringList devices = {QStringLiteral("default")});
+    ~AlsaMixer() override;
 
     int DeviceCount() override;
     std::unique_ptr<MixerDevice> Open(int index) override;
 
 private:
+    struct PendingOpen;
+
     QStringList devices_;
+    // By device: an open that did not finish in time (a sound server that never answers).
+    std::vector<std::shared_ptr<PendingOpen>> stuckOpens_;
 };
 
 } // namespace volume
