@@ -97,8 +97,7 @@ void SpeechFailureEndToEndTest::frozenServer_data() {
 }
 
 // With a frozen server start-up warns that the speakers' mixer cannot be opened and the window
-// appears; 开 始 朗 读
-// shows why it cannot read; the window takes the next press again.
+// appears; 开 始 朗 读 shows why it cannot read; the window takes the next press again.
 void SpeechFailureEndToEndTest::frozenServer() {
     QFETCH(bool, stoppedPulseAudio);
     std::optional<testing::SilentSocket> socket;
