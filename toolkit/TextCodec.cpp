@@ -74,6 +74,23 @@ Converter& Gb18030Decoder() {
 
 } // namespace
 
+QByteArray GbkTextBeforeTerminator(const QByteArray& bytes) {
+    const auto size = bytes.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == 0x00 || byte == 0x1A)
+            return bytes.left(at);
+        if (byte >= 0x80 && at + 1 < size) {
+            // A lead byte: it and the next byte are one character, unless the next byte is zero,
+            // which ends the text before the lead byte.
+            if (bytes[at + 1] == '\0')
+                return bytes.left(at);
+            ++at;
+        }
+    }
+    return bytes;
+}
+
 QByteArray ToAnsi(const QString& text) {
     const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
     const char* in = reinterpret_cast<const char*>(units);
@@ -144,7 +161,7 @@ QString DecodeTextFile(const QByteArray& bytes) {
         if (!utf8.hasError())
             return text;
     }
-    return FromAnsi(bytes);
+    return FromAnsi(GbkTextBeforeTerminator(bytes));
 }
 
 } // namespace toolkit
