@@ -199,7 +199,8 @@ bool ETextToSpeech::Stop() {
     return state_->voice->speak(std::nullopt, kSpeakPurgeBeforeSpeak);
 }
 
-bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName) {
+bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName,
+                                    OutputStream::ProgressHandler progress) {
     if (!IsCreated() || !IsSpeakMode(mode)) {
         return false;
     }
@@ -212,15 +213,19 @@ bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString
     if (!file) {
         return false;
     }
+    file->setProgressHandler(std::move(progress));
     // Without the file as output the text would be read aloud, blocking, instead of rendered.
     if (!voice.setOutput(file)) {
+        file->discard();
         return false;
     }
+    bool rendered = true;
     if (mode != kSpeakNothingMode) {
-        voice.speak(text, ModeFlags(mode));
+        rendered = voice.speak(text, ModeFlags(mode));
     }
-    if (!voice.setOutput(previous)) {
-        // The voice still holds the file; it is completed when the voice lets it go.
+    if (!voice.setOutput(previous) || !rendered) {
+        // A rendering that failed or was cancelled leaves no file under the name.
+        file->discard();
         return false;
     }
     // Only a file written to its end counts: a full disk fails the rendering.

@@ -27,6 +27,9 @@ public:
     virtual void end(const StopCheck& stopped) = 0;
     // Drops what has not been heard yet and wakes a waiting write or end; any thread.
     virtual void interrupt() {}
+    // The utterance has come to character `done` of its `total`; told before the samples of the
+    // text from there on are written.
+    virtual void reached(qsizetype /*done*/, qsizetype /*total*/) {}
 };
 
 } // namespace speech

@@ -3,6 +3,7 @@
 #include "PulseRecorder.h"
 #include "WaveReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -153,8 +154,7 @@ private slots:
     }
 
     // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk
-    // sends none) the rendering fails with the system's reason and status 5; what was written is
-    // a consistent wave file with the start of the speech.
+    // sends none) the rendering fails with the system's reason and status 5, and leaves no file.
     void fullDisk_data() {
         QTest::addColumn<int>("blocks"); // of 1 KiB that a file may take
         QTest::newRow("no room for the header") << 0;
@@ -172,12 +172,7 @@ private slots:
         QVERIFY2(result.err.contains("lirvane-say: cannot write the wave file") &&
                      result.err.contains(path + ": File too large"),
                  qPrintable(result.err));
-        const std::optional<testing::Wave> partial = testing::ReadWave(path);
-        QCOMPARE(bool(partial), blocks > 0);
-        if (partial) {
-            QCOMPARE(QFileInfo(path).size(), blocks * 1024);
-            QVERIFY(testing::Rms(partial->samples) > 500);
-        }
+        QCOMPARE(QDir(dir.path()).entryList({"full*"}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
 private:
