@@ -6,6 +6,8 @@
 #include "app/StartupSequence.h"
 
 #include "files/SavedText.h"
+#include "files/SoundExport.h"
+#include "files/TextFiles.h"
 #include "reading/Fades.h"
 #include "reading/ReadingControl.h"
 #include "reading/Speed.h"
@@ -76,6 +78,12 @@ void MainWindow::BindEvents() {
             [this] { files::ClearText(*文本, SavedTextFile()); });
     connect(按钮7, &QPushButton::clicked, this,
             [this] { files::RestoreText(*文本, SavedTextFile()); });
+    connect(按钮1, &QPushButton::clicked, this,
+            [this] { files::ImportText(*文本, *导入文本, services_.dialogs); });
+    connect(按钮9, &QPushButton::clicked, this,
+            [this] { files::ExportText(*文本, *导出文本, services_.dialogs); });
+    connect(导出, &QPushButton::clicked, this,
+            [this, &speech] { files::ExportSound(*文本, *声音, services_.dialogs, speech, this); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
