@@ -91,6 +91,31 @@ private slots:
                                 .arg(textSeconds)));
     }
 
+    // The extension of -w picks the format; other names get a wave file.
+    void renderFormats_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<int>("at");
+        QTest::newRow("wav") << "a.wav" << QByteArray("WAVE") << 8;
+        QTest::newRow("no extension") << "a" << QByteArray("WAVE") << 8;
+        QTest::newRow("flac") << "a.flac" << QByteArray("fLaC") << 0;
+        QTest::newRow("ogg") << "a.ogg" << QByteArray("vorbis") << 29;
+        QTest::newRow("opus") << "a.opus" << QByteArray("OpusHead") << 28;
+        QTest::newRow("mp3, MPEG-2 layer III frame") << "a.mp3" << QByteArray("\xFF\xF3") << 0;
+    }
+    void renderFormats() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        QFETCH(int, at);
+        const QString path = dir.filePath(name);
+        const Result result = run({"-w", path, "Hello there."});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().mid(at, magic.size()), magic);
+    }
+
     // Speaks aloud and returns once the speech has been heard to its end.
     void speak() {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
