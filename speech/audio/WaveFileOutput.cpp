@@ -189,6 +189,7 @@ bool WaveFileOutput::open() {
         }
     }
     finished_ = false;
+    encoder_ = std::thread([this] { encodePending(); });
     return true;
 }
 
@@ -255,8 +256,7 @@ bool WaveFileOutput::flushResampler() {
 
 bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopCheck& stopped) {
     if (stopped()) {
-        const std::lock_guard lock(mutex_);
-        givenUp_ = true;
+        giveUp();
         return false;
     }
     ProgressHandler progress;
@@ -268,20 +268,64 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
         done = done_;
         total = total_;
     }
-    const bool goOn = !progress || progress(done, total);
-    const std::lock_guard lock(mutex_);
-    if (!goOn)
-        givenUp_ = true;
-    if (finished_ || failed_ || givenUp_ || sound_ == nullptr)
+    if (progress && !progress(done, total)) {
+        giveUp();
         return false;
-    return encode(samples, count);
+    }
+    std::unique_lock lock(mutex_);
+    // The engine runs ahead of the encoder by a bounded stretch of sound.
+    changed_.wait(lock, [this] {
+        return pending_.size() < kMaxPendingBlocks || failed_ || givenUp_ || finished_;
+    });
+    if (finished_ || failed_ || givenUp_)
+        return false;
+    pending_.emplace_back(samples, samples + count);
+    changed_.notify_all();
+    return true;
 }
 
-void WaveFileOutput::end(const StopCheck& stopped) {
-    if (stopped()) {
+// The encoder thread: encodes the blocks in order until the file is completed or given up.
+void WaveFileOutput::encodePending() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !pending_.empty() || closing_ || givenUp_; });
+        if (givenUp_ || failed_ || pending_.empty())
+            return;
+        const std::vector<qint16> block = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        const bool encoded = encode(block.data(), qsizetype(block.size()));
+        lock.lock();
+        if (!encoded) {
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void WaveFileOutput::giveUp() {
+    {
         const std::lock_guard lock(mutex_);
         givenUp_ = true;
     }
+    changed_.notify_all();
+}
+
+// Lets the encoder thread finish what it holds (or drop it when given up) and waits for it.
+void WaveFileOutput::stopEncoder() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (encoder_.joinable())
+        encoder_.join();
+}
+
+void WaveFileOutput::end(const StopCheck& stopped) {
+    if (stopped())
+        giveUp();
 }
 
 void WaveFileOutput::reached(qsizetype done, qsizetype total) {
@@ -325,10 +369,13 @@ bool WaveFileOutput::closeEncoder() {
 }
 
 bool WaveFileOutput::complete() {
-    const std::lock_guard lock(mutex_);
-    if (finished_)
-        return !failed_ && !givenUp_;
-    finished_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        if (finished_)
+            return !failed_ && !givenUp_;
+        finished_ = true;
+    }
+    stopEncoder();
     const bool closed = closeEncoder();
     if (!closed || failed_ || givenUp_) {
         file_.cancelWriting();
@@ -343,11 +390,14 @@ bool WaveFileOutput::complete() {
 }
 
 void WaveFileOutput::discard() {
-    const std::lock_guard lock(mutex_);
-    if (finished_)
-        return;
-    finished_ = true;
-    givenUp_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        if (finished_)
+            return;
+        finished_ = true;
+    }
+    giveUp();
+    stopEncoder();
     closeEncoder();
     file_.cancelWriting();
     file_.commit();

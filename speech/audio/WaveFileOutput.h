@@ -9,8 +9,12 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sndfile.h>
@@ -59,6 +63,9 @@ private:
     bool encode(const qint16* samples, qsizetype count);
     bool flushResampler();
     // Closes the encoder; false (logged) when the file could not be finished.
+    void giveUp();
+    void encodePending();
+    void stopEncoder();
     bool closeEncoder();
     void mendRiffSize();
     void fail(const QString& what, const QString& reason);
@@ -72,7 +79,14 @@ private:
     QString path_;
     AudioFormat format_;
     SoundFileType type_;
+    // Samples are encoded on a thread of their own, so that the engine renders meanwhile.
+    static constexpr std::size_t kMaxPendingBlocks = 400;
     std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<qint16>> pending_;
+    bool closing_ = false; // no more blocks come
+    std::thread encoder_;
+    // Encoder state: the encoder thread's while it runs, the completing thread's afterwards.
     QSaveFile file_;
     SNDFILE* sound_ = nullptr;
     soxr_t resampler_ = nullptr;
@@ -83,8 +97,8 @@ private:
     qsizetype done_ = 0;
     qsizetype total_ = 0;
     bool finished_ = false; // completed or discarded
-    bool failed_ = false;
-    bool givenUp_ = false; // stopped or cancelled
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> givenUp_{false}; // stopped or cancelled
 };
 
 } // namespace speech
