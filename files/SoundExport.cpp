@@ -7,6 +7,7 @@
 #include "toolkit/Components.h"
 #include "toolkit/Dialogs.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,6 +34,21 @@ struct RenderState {
     std::atomic<bool> cancelled{false};
 };
 
+// The progress window stays up until the rendering has ended: Cancel, Escape and the title bar's
+// close ask the rendering to stop, and it closes once the rendering thread is done, so the main
+// window takes no input while the speech object is busy on that thread.
+class RenderProgress : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        emit canceled();
+    }
+    void reject() override { emit canceled(); }
+};
+
 int ProgressSteps(const RenderState& state) {
     const qsizetype total = state.total.load();
     if (total <= 0)
@@ -45,7 +61,7 @@ int ProgressSteps(const RenderState& state) {
 // which).
 bool RenderWithProgress(speech::ETextToSpeech& speech, const QString& text, const QString& path,
                         QWidget* window, bool* cancelled) {
-    QProgressDialog progress(window);
+    RenderProgress progress(window);
     progress.setWindowTitle(kSoundProgressTitle);
     progress.setLabelText(kSoundProgressText + QDir::toNativeSeparators(path));
     progress.setCancelButtonText(QStringLiteral("取消"));
@@ -58,6 +74,8 @@ bool RenderWithProgress(speech::ETextToSpeech& speech, const QString& text, cons
 
     RenderState state;
     QEventLoop loop;
+    // Not hidden on Cancel: the window stays until the rendering has stopped.
+    QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&state, &progress] {
         state.cancelled.store(true);
         progress.setLabelText(QStringLiteral("正在取消……"));
@@ -67,18 +85,22 @@ bool RenderWithProgress(speech::ETextToSpeech& speech, const QString& text, cons
                      [&state, &progress] { progress.setValue(ProgressSteps(state)); });
 
     bool rendered = false;
+    std::atomic<bool> finished{false};
     std::thread worker([&] {
         rendered = speech.SpeakToWaveFile(0, text, path, [&state](qsizetype done, qsizetype total) {
             state.done.store(done);
             state.total.store(total);
             return !state.cancelled.load();
         });
+        finished.store(true);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    progress.setValue(0);
     progress.show();
     refresh.start(kProgressRefreshMilliseconds);
-    loop.exec();
+    // A modal progress window processes events in setValue: the rendering may have ended, and
+    // its quit been handled, before the loop would start.
+    if (!finished.load())
+        loop.exec();
     worker.join();
     refresh.stop();
     *cancelled = state.cancelled.load() && !rendered;
