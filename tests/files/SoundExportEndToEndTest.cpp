@@ -152,7 +152,14 @@ private slots:
 
     // A long rendering shows its progress in a modal window that keeps being painted; Cancel
     // ends it at once and leaves no file, and an earlier file of the name stays as it was.
+    void cancelLongRendering_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window closed") << "close";
+    }
     void cancelLongRendering() {
+        QFETCH(QString, how);
         const QString path = dir.filePath("long.wav");
         {
             QFile earlier(path);
@@ -163,12 +170,13 @@ private slots:
         dialogs.fileAnswers = {path};
         QList<int> values;
         bool modal = false;
+        bool asked = false;
         QString label;
         QTimer watcher;
         watcher.setInterval(20);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (progress == nullptr || progress->wasCanceled()) {
+            if (progress == nullptr || asked) {
                 return;
             }
             modal = progress->isVisible() && progress->windowModality() == Qt::ApplicationModal;
@@ -178,9 +186,16 @@ private slots:
             }
             // Three different values: the window follows the rendering; then Cancel.
             if (values.size() >= 3) {
-                QPushButton* cancel = progress->findChild<QPushButton*>();
-                QVERIFY(cancel);
-                QTest::mouseClick(cancel, Qt::LeftButton);
+                asked = true;
+                if (how == "button") {
+                    QPushButton* cancel = progress->findChild<QPushButton*>();
+                    QVERIFY(cancel);
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                } else if (how == "escape") {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                } else {
+                    progress->close();
+                }
             }
         });
         watcher.start();
