@@ -62,10 +62,10 @@ private:
     bool writeFrames(const qint16* samples, sf_count_t frames);
     bool encode(const qint16* samples, qsizetype count);
     bool flushResampler();
-    // Closes the encoder; false (logged) when the file could not be finished.
     void giveUp();
     void encodePending();
     void stopEncoder();
+    // Closes the encoder; false (logged) when the file could not be finished.
     bool closeEncoder();
     void mendRiffSize();
     void fail(const QString& what, const QString& reason);
@@ -83,8 +83,13 @@ private:
     static constexpr std::size_t kMaxPendingBlocks = 400;
     std::mutex mutex_;
     std::condition_variable changed_;
+    // Guarded by mutex_.
     std::deque<std::vector<qint16>> pending_;
-    bool closing_ = false; // no more blocks come
+    bool closing_ = false;  // no more blocks come
+    bool finished_ = false; // completed or discarded
+    ProgressHandler progress_;
+    qsizetype done_ = 0;
+    qsizetype total_ = 0;
     std::thread encoder_;
     // Encoder state: the encoder thread's while it runs, the completing thread's afterwards.
     QSaveFile file_;
@@ -93,10 +98,6 @@ private:
     std::vector<qint16> resampled_;
     sf_count_t framesWritten_ = 0;
     QString ioError_; // the first failed write into the file
-    ProgressHandler progress_;
-    qsizetype done_ = 0;
-    qsizetype total_ = 0;
-    bool finished_ = false; // completed or discarded
     std::atomic<bool> failed_{false};
     std::atomic<bool> givenUp_{false}; // stopped or cancelled
 };
