@@ -97,8 +97,7 @@ bool RenderWithProgress(speech::ETextToSpeech& speech, const QString& text, cons
     });
     progress.show();
     refresh.start(kProgressRefreshMilliseconds);
-    // A modal progress window processes events in setValue: the rendering may have ended, and
-    // its quit been handled, before the loop would start.
+    // A rendering that ended before the loop starts has nothing left to wait for.
     if (!finished.load())
         loop.exec();
     worker.join();
