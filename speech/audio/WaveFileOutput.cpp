@@ -280,7 +280,10 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
     if (finished_ || failed_ || givenUp_)
         return false;
     pending_.emplace_back(samples, samples + count);
-    changed_.notify_all();
+    // The encoder takes the blocks a batch at a time: two threads that woke each other for every
+    // block would spend more time switching than encoding.
+    if (pending_.size() >= kBatchBlocks)
+        changed_.notify_all();
     return true;
 }
 
@@ -288,14 +291,19 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
 void WaveFileOutput::encodePending() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return !pending_.empty() || closing_ || givenUp_; });
-        if (givenUp_ || failed_ || pending_.empty())
+        changed_.wait(lock,
+                      [this] { return pending_.size() >= kBatchBlocks || closing_ || givenUp_; });
+        if (givenUp_ || failed_ || (closing_ && pending_.empty()))
             return;
-        const std::vector<qint16> block = std::move(pending_.front());
-        pending_.pop_front();
+        std::deque<std::vector<qint16>> batch;
+        batch.swap(pending_);
         lock.unlock();
-        changed_.notify_all();
-        const bool encoded = encode(block.data(), qsizetype(block.size()));
+        changed_.notify_all(); // room for the writer
+        bool encoded = true;
+        for (const std::vector<qint16>& block : batch) {
+            if (givenUp_ || !(encoded = encode(block.data(), qsizetype(block.size()))))
+                break;
+        }
         lock.lock();
         if (!encoded) {
             changed_.notify_all();

@@ -81,6 +81,7 @@ private:
     SoundFileType type_;
     // Samples are encoded on a thread of their own, so that the engine renders meanwhile.
     static constexpr std::size_t kMaxPendingBlocks = 400;
+    static constexpr std::size_t kBatchBlocks = 32;
     std::mutex mutex_;
     std::condition_variable changed_;
     // Guarded by mutex_.
