@@ -8,6 +8,8 @@
 #include "files/DiscTray.h"
 #include "files/HomePage.h"
 #include "files/SavedText.h"
+#include "files/SoundExport.h"
+#include "files/TextFiles.h"
 #include "files/WindowLayout.h"
 #include "lirvane/Version.h"
 #include "reading/Fades.h"
@@ -112,6 +114,12 @@ void MainWindow::BindEvents() {
             [this] { files::OpenDiscTray(*services_.discDrive); });
     connect(按钮5, &QPushButton::clicked, this,
             [this] { files::CloseDiscTray(*services_.discDrive); });
+    connect(按钮1, &QPushButton::clicked, this,
+            [this] { files::ImportText(*文本, *导入文本, services_.dialogs); });
+    connect(按钮9, &QPushButton::clicked, this,
+            [this] { files::ExportText(*文本, *导出文本, services_.dialogs); });
+    connect(导出, &QPushButton::clicked, this,
+            [this, &speech] { files::ExportSound(*文本, *声音, services_.dialogs, speech, this); });
 }
 
 

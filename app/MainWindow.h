@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reading/Fades.h"
+#include "toolkit/CommonDlg.h"
 #include "toolkit/Components.h"
 #include "toolkit/Window.h"
 
@@ -93,7 +94,7 @@ private:
     toolkit::Button* 停止;
     toolkit::Button* 朗读;
     toolkit::GroupBox* 分组框2;
-    toolkit::HiddenComponent* 导出文本;
+    toolkit::CommonDlg* 导出文本;
     toolkit::Button* 按钮9;
     toolkit::Button* 按钮8;
     toolkit::Button* 按钮7;
@@ -102,12 +103,12 @@ private:
     toolkit::Button* 按钮3;
     toolkit::GroupBox* 分组框1;
     toolkit::Button* 按钮2;
-    toolkit::HiddenComponent* 声音;
+    toolkit::CommonDlg* 声音;
     toolkit::SliderBar* 速度;
     toolkit::Label* 标签3;
     toolkit::Button* 导出;
     toolkit::Button* 按钮4;
-    toolkit::HiddenComponent* 导入文本;
+    toolkit::CommonDlg* 导入文本;
     toolkit::Button* 按钮1;
     toolkit::Label* 标签2;
     toolkit::ComboBox* 助手;

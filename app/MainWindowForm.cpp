@@ -3,6 +3,8 @@
 #include "app/Fonts.h"
 #include "app/MainWindow.h"
 #include "app/Theme.h"
+#include "files/SoundExport.h"
+#include "files/TextFiles.h"
 #include "reading/Speed.h"
 #include "volume/SysVolume.h"
 
@@ -40,11 +42,14 @@ void PassMouseThrough(QWidget* widget) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-toolkit::HiddenComponent* Hidden(QObject* parent, const QString& name, const QRect& geometry) {
-    auto* component = new toolkit::HiddenComponent(parent);
-    component->setObjectName(name);
-    component->setFormGeometry(geometry);
-    return component;
+// A file dialog component with the form's properties, which `form` gives it.
+toolkit::CommonDlg* MakeFileDialog(QObject* parent, const QString& name, const QRect& geometry,
+                                   void (*form)(toolkit::CommonDlg&)) {
+    auto* dialog = new toolkit::CommonDlg(parent);
+    dialog->setObjectName(name);
+    dialog->setFormGeometry(geometry);
+    form(*dialog);
+    return dialog;
 }
 
 toolkit::Button* MakeButton(QWidget* parent, const QString& name, const QRect& geometry,
@@ -116,7 +121,8 @@ void MainWindow::CreateComponents() {
     朗读->setDefault(true);
     分组框2 = MakeGroupBox(this, QStringLiteral("分组框2"), {72, 296, 296, 48}, QString(),
                            QStringLiteral("朗读速度设置"));
-    导出文本 = Hidden(this, QStringLiteral("导出文本"), {208, 8, 32, 32});
+    导出文本 =
+        MakeFileDialog(this, QStringLiteral("导出文本"), {208, 8, 32, 32}, files::FormExportDialog);
     按钮9 = MakeButton(this, QStringLiteral("按钮9"), {216, 232, 64, 25}, kVisible | kTabStop,
                        QStringLiteral("导出文本"));
     按钮8 = MakeButton(this, QStringLiteral("按钮8"), {216, 272, 64, 25}, kVisible | kTabStop,
@@ -138,7 +144,7 @@ void MainWindow::CreateComponents() {
     }
     按钮2 = MakeButton(this, QStringLiteral("按钮2"), {464, 2, 64, 30}, kVisible | kTabStop,
                        QStringLiteral("附加功能\r\n→→→→"));
-    声音 = Hidden(this, QStringLiteral("声音"), {96, 8, 31, 28});
+    声音 = MakeFileDialog(this, QStringLiteral("声音"), {96, 8, 31, 28}, files::FormSoundDialog);
 
     速度 = new toolkit::SliderBar(this);
     速度->setObjectName(QStringLiteral("速度"));
@@ -159,7 +165,8 @@ void MainWindow::CreateComponents() {
                       QStringLiteral("导出声音文件"));
     按钮4 = MakeButton(this, QStringLiteral("按钮4"), {384, 401, 92, 29}, kVisible | kTabStop,
                        QStringLiteral("关于"));
-    导入文本 = Hidden(this, QStringLiteral("导入文本"), {147, 2, 47, 35});
+    导入文本 =
+        MakeFileDialog(this, QStringLiteral("导入文本"), {147, 2, 47, 35}, files::FormImportDialog);
     按钮1 = MakeButton(this, QStringLiteral("按钮1"), {11, 363, 142, 29}, kVisible | kTabStop,
                        QStringLiteral("导 入 外 部 文 本"));
     标签2 =

@@ -32,9 +32,12 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
         QStringLiteral("rate"),
         QStringLiteral("Speaking rate from %1; 0 is normal.").arg(RateRange()),
         QStringLiteral("n"));
-    const QCommandLineOption wave({QStringLiteral("w"), QStringLiteral("wave")},
-                                  QStringLiteral("Renders into this wave file instead."),
-                                  QStringLiteral("file.wav"));
+    const QCommandLineOption wave(
+        {QStringLiteral("w"), QStringLiteral("wave")},
+        QStringLiteral("Renders into this sound file instead; its extension picks the format: "
+                       ".wav (also for other names), .rf64, .flac, .ogg, .opus or .mp3. The file "
+                       "appears only once complete."),
+        QStringLiteral("file.wav"));
     const QCommandLineOption file({QStringLiteral("f"), QStringLiteral("file")},
                                   QStringLiteral("Reads the text from this file (- for standard "
                                                  "input), up to %1 MiB: GBK, or its own encoding "

@@ -61,16 +61,26 @@ struct AudioFormat {
 };
 
 // Where a voice's samples go: the sound server or a wave file. A wave file is complete once
-// complete() has been called or the last reference to its stream has been released.
+// complete() has been called or the last reference to its stream has been released; until then
+// no file of a rendering that is under way, stopped or failed is seen under the file's name.
 class OutputStream {
 public:
+    // Told on the rendering thread how far the speech written so far has come in its text:
+    // `done` of `total` characters. Returning false cancels the rendering: later writes fail.
+    using ProgressHandler = std::function<bool(qsizetype done, qsizetype total)>;
+
     virtual ~OutputStream() = default;
     virtual AudioFormat format() const = 0;
-    // Completes the stream once the voice no longer writes to it (a wave file gets its final
-    // header and is closed). False when something written to the stream did not reach its
-    // destination: a write or the completion failed (a full disk). Streams with nothing to
-    // complete report true.
+    // Completes the stream once the voice no longer writes to it (a wave file is finished and
+    // put under its name). False when something written to the stream did not reach its
+    // destination: a write or the completion failed (a full disk), or the rendering was stopped.
+    // Streams with nothing to complete report true.
     virtual bool complete() { return true; }
+    // Gives the stream up once the voice no longer writes to it: a wave file is not put under its
+    // name, and a file that was there before stays as it was.
+    virtual void discard() {}
+    // Streams that render (wave files) report their progress to `handler`; others ignore it.
+    virtual void setProgressHandler(ProgressHandler /*handler*/) {}
 };
 
 class Voice {

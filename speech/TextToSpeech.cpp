@@ -214,7 +214,8 @@ bool ETextToSpeech::Stop() {
     return Report(SpeechError::None);
 }
 
-bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName) {
+bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName,
+                                    OutputStream::ProgressHandler progress) {
     if (!IsCreated()) {
         return Report(SpeechError::NotCreated);
     }
@@ -230,16 +231,21 @@ bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString
     if (!file) {
         return Report(SpeechError::FileNotWritable);
     }
+    file->setProgressHandler(std::move(progress));
     // Without the file as output the text would be read aloud, blocking, instead of rendered.
     if (!voice.setOutput(file)) {
+        file->discard();
         return Report(SpeechError::FileNotWritable);
     }
+    bool rendered = true;
     if (mode != kSpeakNothingMode) {
-        voice.speak(text, ModeFlags(mode));
+        rendered = voice.speak(text, ModeFlags(mode));
     }
-    if (!voice.setOutput(previous)) {
-        // The voice still holds the file; it is completed when the voice lets it go.
-        return Report(SpeechError::FileNotWritable);
+    if (!voice.setOutput(previous) || !rendered) {
+        // A rendering that failed or was cancelled leaves no file under the name.
+        file->discard();
+        const SpeechError why = rendered ? SpeechError::None : voice.lastError();
+        return Report(why != SpeechError::None ? why : SpeechError::FileNotWritable);
     }
     // Only a file written to its end counts: a full disk fails the rendering.
     return Report(file->complete() ? SpeechError::None : SpeechError::FileNotWritable);

@@ -63,8 +63,14 @@ public:
                QObject* eventTarget = nullptr);
     bool Stop();
     // True when the file was bound, the rendering ran and all of it reached the file (not on a
-    // full disk). The voice speaks to its previous output again afterwards.
-    bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName);
+    // full disk). The voice speaks to its previous output again afterwards. The file's extension
+    // picks its format (.wav, .flac, .mp3 ...). A rendering that fails or is cancelled leaves no
+    // file under the name (an earlier file stays as it was).
+    // `progress` is told, on the rendering thread, how much of the text has been rendered; when it
+    // answers false the rendering is cancelled. The calling thread may be any thread as long as
+    // no other command runs meanwhile.
+    bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName,
+                         OutputStream::ProgressHandler progress = {});
 
     // Why the last command failed; None when it succeeded. A Speak that was accepted and fails
     // later is reported to the event target instead (kSpeechFailed).

@@ -196,6 +196,23 @@ void AppendBlock(const std::vector<char32_t>& block, QByteArray& out) {
 
 } // namespace
 
+QByteArray GbkTextBeforeTerminator(const QByteArray& bytes) {
+    const auto size = bytes.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == 0x00 || byte == 0x1A)
+            return bytes.left(at);
+        if (byte >= 0x80 && at + 1 < size) {
+            // A lead byte: it and the next byte are one character, unless the next byte is zero,
+            // which ends the text before the lead byte.
+            if (bytes[at + 1] == '\0')
+                return bytes.left(at);
+            ++at;
+        }
+    }
+    return bytes;
+}
+
 QByteArray ToAnsi(const QString& text) {
     // Block by block of code points; an unpaired surrogate stays as its own value, which no code
     // page holds.
@@ -356,7 +373,7 @@ QString DecodeTextFile(const QByteArray& bytes) {
     const Utf8Census census = CountUtf8(bytes);
     if (census.validBytes > 0 && census.validBytes >= kUtf8Evidence * census.brokenSequences)
         return DecodeUtf8Replacing(bytes);
-    return FromAnsi(bytes);
+    return FromAnsi(GbkTextBeforeTerminator(bytes));
 }
 
 } // namespace toolkit

@@ -29,6 +29,9 @@ public:
     virtual void interrupt() {}
     // Why the last prepare, begin or write that failed (not by a stop) failed; any thread.
     virtual SpeechError failure() const = 0;
+    // The utterance has come to character `done` of its `total`; told before the samples of the
+    // text from there on are written.
+    virtual void reached(qsizetype /*done*/, qsizetype /*total*/) {}
 };
 
 } // namespace speech

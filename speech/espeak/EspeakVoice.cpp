@@ -103,10 +103,16 @@ bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
     }
     const bool wait = (flags & kSpeakAsync) == 0;
     if (wait && !request->output->paced()) {
-        if (renderNow(*request) == Outcome::OutputFailed) {
+        // A rendering succeeds only when the whole text reached its output.
+        switch (renderNow(*request)) {
+        case Outcome::Done:
+            return true;
+        case Outcome::OutputFailed:
             return failSpeak(request->output->failure());
+        case Outcome::Stopped:
+            break;
         }
-        return true;
+        return false;
     }
     enqueue(std::move(*request), wait);
     return true;
@@ -306,10 +312,14 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
     };
 
     if (request.markup) {
-        return run({request.voice.voice, request.text, 0, true, true});
+        output.reached(0, 1);
+        const Outcome outcome = run({request.voice.voice, request.text, 0, true, true});
+        output.reached(1, 1);
+        return outcome;
     }
     const QStringView text(request.text);
     for (qsizetype from = 0; from < text.size();) {
+        output.reached(from, text.size());
         const qsizetype end = ClauseEnd(text, from);
         std::vector<Piece> pieces = PiecesOf(request.voice, text.mid(from, end - from));
         std::erase_if(pieces, [](const Piece& piece) { return IsBlank(piece.text); });
@@ -325,6 +335,7 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
         }
         from = end;
     }
+    output.reached(text.size(), text.size());
     return Outcome::Done;
 }
 

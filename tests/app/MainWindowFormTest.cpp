@@ -105,7 +105,7 @@ void MainWindowFormTest::components_data() {
     row("停止", "toolkit::Button", {164, 398, 141, 29}, "VDT", "停 止 朗 读", "停止朗读");
     row("朗读", "toolkit::Button", {12, 397, 141, 29}, "VT", "开 始 朗 读", "开始朗读");
     row("分组框2", "toolkit::GroupBox", {72, 296, 296, 48}, "V", none, "朗读速度设置");
-    row("导出文本", "toolkit::HiddenComponent", {208, 8, 32, 32}, "-", none, none);
+    row("导出文本", "toolkit::CommonDlg", {208, 8, 32, 32}, "-", none, none);
     row("按钮9", "toolkit::Button", {216, 232, 64, 25}, "VT", "导出文本", "导出文本");
     row("按钮8", "toolkit::Button", {216, 272, 64, 25}, "VT", "主  页", "主页");
     row("按钮7", "toolkit::Button", {216, 192, 64, 25}, "VT", "还原内容", "还原内容");
@@ -114,12 +114,12 @@ void MainWindowFormTest::components_data() {
     row("按钮3", "toolkit::Button", {464, 56, 64, 25}, "VT", "弹出光驱", "弹出光驱");
     row("分组框1", "toolkit::GroupBox", {368, 72, 80, 128}, "V", "附加功能", "附加功能");
     row("按钮2", "toolkit::Button", {464, 2, 64, 30}, "VT", "附加功能\r\n→→→→", "附加功能");
-    row("声音", "toolkit::HiddenComponent", {96, 8, 31, 28}, "-", none, none);
+    row("声音", "toolkit::CommonDlg", {96, 8, 31, 28}, "-", none, none);
     row("速度", "toolkit::SliderBar", {74, 319, 359, 25}, "VT", none, "朗读速度");
     row("标签3", "toolkit::Label", {17, 322, 59, 19}, "V", "朗读速度：", "朗读速度：");
     row("导出", "toolkit::Button", {280, 342, 111, 29}, "VT", "导出声音文件", "导出声音文件");
     row("按钮4", "toolkit::Button", {384, 401, 92, 29}, "VT", "关于", "关于");
-    row("导入文本", "toolkit::HiddenComponent", {147, 2, 47, 35}, "-", none, none);
+    row("导入文本", "toolkit::CommonDlg", {147, 2, 47, 35}, "-", none, none);
     row("按钮1", "toolkit::Button", {11, 363, 142, 29}, "VT", "导 入 外 部 文 本", "导入外部文本");
     row("标签2", "toolkit::Label", {165, 370, 94, 16}, "V", "请选择朗读助手：", "请选择朗读助手：");
     row("助手", "toolkit::ComboBox", {261, 368, 266, 20}, "VT", none, "朗读助手");

@@ -60,9 +60,14 @@ bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
             scheduleEvent(speech::kStreamEnd, start + lasting);
         }
     } else {
-        // Rendered at once; the events arrive through the event loop afterwards.
+        // Rendered at once, reporting the start and the end of the text to a wave file's progress
+        // handler, which may cancel it; the events arrive through the event loop afterwards.
         scheduleEvent(speech::kStreamStart, 0);
         scheduleEvent(speech::kStreamEnd, 0);
+        const qsizetype length = text->size();
+        if (!output_->reportProgress(0, length) || !output_->reportProgress(length, length)) {
+            return false;
+        }
     }
     return true;
 }
@@ -104,12 +109,19 @@ std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
     }
     // The stream may outlive this voice, not the service.
     FakeSpeechService& service = service_;
-    return std::make_shared<FakeOutputStream>(path, format, [&service, path] {
-        if (FakeVoice* voice = service.voice()) {
-            voice->waveCompletions.push_back({path, voice->outputName()});
-        }
-        return !service.waveFileIncomplete;
-    });
+    return std::make_shared<FakeOutputStream>(
+        path, format,
+        [&service, path] {
+            if (FakeVoice* voice = service.voice()) {
+                voice->waveCompletions.push_back({path, voice->outputName()});
+            }
+            return !service.waveFileIncomplete;
+        },
+        [&service, path] {
+            if (FakeVoice* voice = service.voice()) {
+                voice->waveDiscards.push_back(path);
+            }
+        });
 }
 
 bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {

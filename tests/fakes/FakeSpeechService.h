@@ -19,18 +19,31 @@ class FakeSpeechService;
 // An output: the sound server ("speakers") or a wave file named by its path.
 class FakeOutputStream : public speech::OutputStream {
 public:
-    // `onComplete` answers complete(); without it the stream completes successfully.
+    // `onComplete` answers complete(); without it the stream completes successfully. `onDiscard`
+    // hears discard().
     FakeOutputStream(QString name, speech::AudioFormat format,
-                     std::function<bool()> onComplete = {})
-        : name_(std::move(name)), format_(format), onComplete_(std::move(onComplete)) {}
+                     std::function<bool()> onComplete = {}, std::function<void()> onDiscard = {})
+        : name_(std::move(name)), format_(format), onComplete_(std::move(onComplete)),
+          onDiscard_(std::move(onDiscard)) {}
     speech::AudioFormat format() const override { return format_; }
     bool complete() override { return onComplete_ ? onComplete_() : true; }
+    void discard() override {
+        if (onDiscard_)
+            onDiscard_();
+    }
+    void setProgressHandler(ProgressHandler handler) override { progress_ = std::move(handler); }
     const QString& name() const { return name_; }
+    // Tells the progress handler; true when there is none.
+    bool reportProgress(qsizetype done, qsizetype total) {
+        return !progress_ || progress_(done, total);
+    }
 
 private:
     QString name_;
     speech::AudioFormat format_;
     std::function<bool()> onComplete_;
+    std::function<void()> onDiscard_;
+    ProgressHandler progress_;
 };
 
 class FakeVoice : public speech::Voice {
@@ -73,6 +86,7 @@ public:
     std::vector<int> waitCalls;
     std::vector<WaveBind> waveBinds;
     std::vector<WaveCompletion> waveCompletions;
+    std::vector<QString> waveDiscards;   // paths of the wave files given up
     std::vector<QString> setOutputCalls; // output names
 
     // The voice's state.

@@ -7,6 +7,8 @@
 #include "speech/espeak/EspeakService.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -254,8 +256,7 @@ private slots:
         voice->setOutput(previous);
     }
 
-    // A purge stops an asynchronous rendering at once.
-    // A purge ends a rendering under way: the file holds a small part of the text.
+    // A purge stops an asynchronous rendering at once, and the stopped rendering leaves no file.
     void purgeStopsRendering() {
         QVERIFY(voice->setVoice("en-us"));
         const std::optional<Wave> once = render(kEnglish);
@@ -269,12 +270,10 @@ private slots:
         QVERIFY(voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak));
         voice->waitUntilDone(-1);
         voice->setOutput(previous);
+        QVERIFY(!file->complete());
         file.reset();
-        const std::optional<Wave> wave = ReadWave(path);
-        QVERIFY(wave);
-        QVERIFY2(
-            wave->seconds() < 20 * once->seconds(),
-            qPrintable(QString("%1 s of %2 s").arg(wave->seconds()).arg(200 * once->seconds())));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({"stopped*"}, QDir::Files | QDir::Hidden), {});
     }
 
     // The voice list a user picks from, in each interface language: every voice named, Chinese
@@ -341,9 +340,8 @@ private slots:
         QVERIFY(testing::Rms(ReadWave(path)->samples) > kLoud);
     }
 
-    // On a full disk (here: a file size limit) the rendering fails: nothing when not even the
-    // header fits, else a consistent file with the start of the speech. Once there is room again
-    // the same object renders the whole text.
+    // On a full disk (here: a file size limit) the rendering fails, and the file that was there
+    // before stays as it was. Once there is room again the same object renders the whole text.
     void fullDiskFailsTheRendering_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("room"); // bytes a file may take
@@ -360,18 +358,22 @@ private slots:
         const QString path = dir.filePath("full.wav");
         const QString text = kEnglish + kChinese;
         {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("earlier file");
+        }
+        {
             const testing::FileSizeLimit limit(static_cast<rlim_t>(room));
             QVERIFY(limit.isSet());
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot (create|write) the "
                                                                   "wave file .*full.wav: "));
             QVERIFY(!tts.SpeakToWaveFile(mode, text, path));
         }
-        const std::optional<Wave> partial = ReadWave(path);
-        QCOMPARE(bool(partial), room > 80);
-        if (partial) {
-            QCOMPARE(QFileInfo(path).size(), room - room % 2);
-            QVERIFY(testing::Rms(partial->samples) > kLoud);
-        }
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier file"));
+        QCOMPARE(QDir(dir.path()).entryList({"full*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"full.wav"});
         QVERIFY(tts.SpeakToWaveFile(mode, text, path));
         const std::optional<Wave> whole = ReadWave(path);
         QVERIFY(whole);

@@ -5,6 +5,7 @@
 #include "support/PrivateSoundServer.h"
 #include "toolkit/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -98,6 +99,31 @@ private slots:
                  qPrintable(QString("%1 s from the file, %2 s from the text")
                                 .arg(fileSeconds)
                                 .arg(textSeconds)));
+    }
+
+    // The extension of -w picks the format; other names get a wave file.
+    void renderFormats_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<int>("at");
+        QTest::newRow("wav") << "a.wav" << QByteArray("WAVE") << 8;
+        QTest::newRow("no extension") << "a" << QByteArray("WAVE") << 8;
+        QTest::newRow("flac") << "a.flac" << QByteArray("fLaC") << 0;
+        QTest::newRow("ogg") << "a.ogg" << QByteArray("vorbis") << 29;
+        QTest::newRow("opus") << "a.opus" << QByteArray("OpusHead") << 28;
+        QTest::newRow("mp3, MPEG-2 layer III frame") << "a.mp3" << QByteArray("\xFF\xF3") << 0;
+    }
+    void renderFormats() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        QFETCH(int, at);
+        const QString path = dir.filePath(name);
+        const Result result = run({"-w", path, "Hello there."});
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().mid(at, magic.size()), magic);
     }
 
     // Speaks aloud and returns once the speech has been heard to its end.
@@ -377,8 +403,7 @@ private slots:
     }
 
     // On a full disk (here: a file size limit, with the signal for it ignored, as a full disk
-    // sends none) the rendering fails with the system's reason and status 5; what was written is
-    // a consistent wave file with the start of the speech.
+    // sends none) the rendering fails with the system's reason and status 5, and leaves no file.
     void fullDisk_data() {
         QTest::addColumn<int>("blocks"); // of 1 KiB that a file may take
         QTest::newRow("no room for the header") << 0;
@@ -396,12 +421,7 @@ private slots:
         QVERIFY2(result.err.contains("lirvane-say: cannot write the wave file") &&
                      result.err.contains(path + ": File too large"),
                  qPrintable(result.err));
-        const std::optional<testing::Wave> partial = testing::ReadWave(path);
-        QCOMPARE(bool(partial), blocks > 0);
-        if (partial) {
-            QCOMPARE(QFileInfo(path).size(), blocks * 1024);
-            QVERIFY(testing::Rms(partial->samples) > 500);
-        }
+        QCOMPARE(QDir(dir.path()).entryList({"full*"}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
 private:

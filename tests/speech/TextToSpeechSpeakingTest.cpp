@@ -406,6 +406,41 @@ private slots:
         QVERIFY(tts->SpeakToWaveFile(0, "正文", "/tmp/out.wav"));
     }
 
+    // A rendering that fails or is cancelled through its progress gives the file up instead of
+    // completing it; the voice speaks to the sound server again all the same.
+    void failedRenderingDiscardsTheFile_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("cancelAt"); // progress report that answers false; -1 none
+        QTest::addColumn<bool>("result");
+        QTest::newRow("rendered") << "" << -1 << true;
+        QTest::newRow("speaking fails") << "speakFails" << -1 << false;
+        QTest::newRow("cancelled at the start") << "" << 0 << false;
+        QTest::newRow("cancelled at the end") << "" << 1 << false;
+        QTest::newRow("output cannot be switched") << "setOutputFails" << -1 << false;
+    }
+    void failedRenderingDiscardsTheFile() {
+        QFETCH(QString, failure);
+        QFETCH(int, cancelAt);
+        QFETCH(bool, result);
+        service->speakFails = failure == "speakFails";
+        service->setOutputFails = failure == "setOutputFails";
+        QList<QPair<qsizetype, qsizetype>> heard;
+        const auto progress = [&](qsizetype done, qsizetype total) {
+            heard.append({done, total});
+            return heard.size() - 1 != cancelAt;
+        };
+        QCOMPARE(tts->SpeakToWaveFile(0, "正文", "/tmp/out.wav", progress), result);
+        FakeVoice& voice = *service->voice();
+        QCOMPARE(voice.waveCompletions.size(), result ? 1u : 0u);
+        QCOMPARE(voice.waveDiscards,
+                 result ? std::vector<QString>{} : std::vector<QString>{"/tmp/out.wav"});
+        QCOMPARE(voice.outputName(), QString("speakers"));
+        if (failure.isEmpty()) {
+            QCOMPARE(heard.first(), (QPair<qsizetype, qsizetype>{0, 2}));
+            QCOMPARE(heard.size(), cancelAt < 0 ? 2 : cancelAt + 1);
+        }
+    }
+
     void eventsReachTheTarget() {
         service->speakingMilliseconds = 50;
         EventRecorder target;

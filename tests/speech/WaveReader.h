@@ -47,7 +47,11 @@ inline std::optional<Wave> ReadWave(const QString& path) {
         if (at + 8 + qsizetype(size) > bytes.size()) {
             return std::nullopt;
         }
-        if (id == "fmt " && size >= 16 && u16(at + 8) == 1) {
+        // PCM, plain or as WAVE_FORMAT_EXTENSIBLE with the PCM sub-format.
+        const bool pcm =
+            id == "fmt " && size >= 16 &&
+            (u16(at + 8) == 1 || (u16(at + 8) == 0xFFFE && size >= 40 && u16(at + 8 + 24) == 1));
+        if (pcm) {
             wave.format = {int(u32(at + 12)), int(u16(at + 10)), int(u16(at + 22))};
             haveFormat = true;
         } else if (id == "data" && haveFormat && wave.format.bitsPerSample == 16) {

@@ -21,6 +21,8 @@ private slots:
     void decodesTextFiles();
     void decodesBrokenUtf8_data();
     void decodesBrokenUtf8();
+    void endsGbkTextAtItsTerminator_data();
+    void endsGbkTextAtItsTerminator();
 };
 
 void TextCodecTest::encodesAndDecodes_data() {
@@ -216,6 +218,47 @@ void TextCodecTest::decodesBrokenUtf8() {
 }
 
 void TextCodecTest::decodesTextFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DecodeTextFile(bytes), text);
+}
+
+// A GBK text file ends at 0x00 or 0x1A, or at a lead byte followed by 0x00; the second byte of a
+// pair is never a terminator. Text in a Unicode encoding is not cut.
+void TextCodecTest::endsGbkTextAtItsTerminator_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0x1A after GBK") << QByteArray("\xD6\xD0"
+                                                  "a\x1A"
+                                                  "rest")
+                                    << QStringLiteral("中a");
+    QTest::newRow("0x1A first") << QByteArray("\x1A"
+                                              "rest")
+                                << QString();
+    QTest::newRow("0x00 in ASCII") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
+    QTest::newRow("0x00 after GBK") << QByteArray("\xD6\xD0\0\xCE\xC4", 5) << QStringLiteral("中");
+    QTest::newRow("lead byte followed by 0x00")
+        << QByteArray("\xD6\xD0\xCE\0\xCE\xC4", 6) << QStringLiteral("中");
+    QTest::newRow("0x1A as the second byte of a pair") << QByteArray("\x81\x1A"
+                                                                     "b\x1A"
+                                                                     "c")
+                                                       << QStringLiteral("\uFFFD\u001Ab");
+    QTest::newRow("lead byte at the very end") << QByteArray("a\xD6") << QStringLiteral("a\uFFFD");
+    QTest::newRow("euro sign at the very end") << QByteArray("a\x80") << QStringLiteral("a€");
+    QTest::newRow("no terminator") << QByteArray("\xD6\xD0\xCE\xC4") << QStringLiteral("中文");
+    QTest::newRow("UTF-8 with BOM keeps its zero byte")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a\0b",
+                      6)
+        << QString(QStringLiteral("a") + QChar(0) + u'b');
+    QTest::newRow("UTF-16LE keeps its zero bytes") << QByteArray("\xFF\xFE"
+                                                                 "a\0\x1A\0",
+                                                                 6)
+                                                   << QStringLiteral("a\u001A");
+}
+
+void TextCodecTest::endsGbkTextAtItsTerminator() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(DecodeTextFile(bytes), text);
