@@ -122,7 +122,6 @@ void MainWindow::BindEvents() {
             [this, &speech] { files::ExportSound(*文本, *声音, services_.dialogs, speech, this); });
 }
 
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (fader_->CloseWithFade(services_.speech)) {
         event->accept();

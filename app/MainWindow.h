@@ -40,7 +40,7 @@ struct MainWindowServices {
     speech::ETextToSpeech& speech;
     toolkit::Dialogs& dialogs;
     SingleInstanceGuard& singleInstanceGuard;
-    volume::Mixer& mixer; // the system mixer behind 系统音量1
+    volume::Mixer& mixer;      // the system mixer behind 系统音量1
     QString settingsDirectory; // the folder that holds "De-rur.ini" and "encounter"
     // How long a close request keeps the window; tests pass a shorter wait.
     int closeDelayMilliseconds = reading::WindowFader::kCloseDelayMilliseconds;

@@ -39,7 +39,7 @@ struct StartupControls {
 struct StartupServices {
     SingleInstanceGuard& singleInstanceGuard;
     speech::ETextToSpeech& speech;
-    QString settingsFile; // "De-rur.ini": the speed slider's stored position and the volume
+    QString settingsFile;      // "De-rur.ini": the speed slider's stored position and the volume
     toolkit::Dialogs& dialogs; // the volume warning
 };
 

@@ -50,13 +50,12 @@ int main(int argc, char* argv[]) {
     // The main window; its created event runs the start-up sequence.
     toolkit::QtDialogs dialogs;
     volume::AlsaMixer mixer;
-    QPointer<app::MainWindow> window = new app::MainWindow({.speech = *program.speech,
-                                                            .dialogs = dialogs,
-                                                            .singleInstanceGuard =
-                                                                *program.singleInstanceGuard,
-                                                            .mixer = mixer,
-                                                            .settingsDirectory =
-                                                                toolkit::SettingsDirectory()});
+    QPointer<app::MainWindow> window =
+        new app::MainWindow({.speech = *program.speech,
+                             .dialogs = dialogs,
+                             .singleInstanceGuard = *program.singleInstanceGuard,
+                             .mixer = mixer,
+                             .settingsDirectory = toolkit::SettingsDirectory()});
     if (window->Load() == app::LoadResult::EndProgram) {
         delete window;
         return 0;

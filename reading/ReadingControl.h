@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 namespace toolkit {
 class Button;
 class ComboBox;

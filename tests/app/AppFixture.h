@@ -111,16 +111,15 @@ struct AppFixture {
 
     // The window, as the program makes it; it deletes itself when a close goes through.
     app::MainWindow& MakeWindow() {
-        window = new app::MainWindow(
-            {.speech = speech,
-             .dialogs = dialogs,
-             .singleInstanceGuard = guard,
-             .mixer = mixer,
-             .settingsDirectory = programFolder.path(),
-             .closeDelayMilliseconds = kShortCloseDelay,
-             .windowFades = windowFades,
-             .urlOpener = &urlOpener,
-             .discDrive = &discDrive});
+        window = new app::MainWindow({.speech = speech,
+                                      .dialogs = dialogs,
+                                      .singleInstanceGuard = guard,
+                                      .mixer = mixer,
+                                      .settingsDirectory = programFolder.path(),
+                                      .closeDelayMilliseconds = kShortCloseDelay,
+                                      .windowFades = windowFades,
+                                      .urlOpener = &urlOpener,
+                                      .discDrive = &discDrive});
         form = FormComponents(*window);
         return *window;
     }

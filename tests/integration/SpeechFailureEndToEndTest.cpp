@@ -19,7 +19,6 @@ using namespace integration;
 
 namespace {
 
-
 // A visible message box ("信息：") of process `pid`, or 0 when none appeared within `timeout` ms.
 // Window names are compared here: xdotool's own pattern does not match Chinese in every locale.
 quint64 WaitForMessageBox(qint64 pid, int timeout = 15000) {

@@ -1,10 +1,10 @@
 // Starting and stopping the reading: the state table, the spoken text and the saved text.
 #include "reading/ReadingControl.h"
-#include "reading/ReadingEnd.h"
 #include "ReadingForm.h"
 #include "fakes/FakeSpeechService.h"
 #include "files/SavedText.h"
 #include "reading/Captions.h"
+#include "reading/ReadingEnd.h"
 #include "speech/TextToSpeech.h"
 #include "toolkit/IniFile.h"
 
@@ -213,10 +213,7 @@ void ReadingControlTest::stopReading() {
     QVERIFY(dialogs.messages.isEmpty());
 }
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 void ReadingControlTest::speechBreaksOff_data() {
     QTest::addColumn<speech::SpeechError>("reason");

@@ -53,7 +53,6 @@ std::optional<Clock::time_point> WaitForSound(const PulseRecorder& recorder,
     return std::nullopt;
 }
 
-
 } // namespace
 
 class EspeakPulseTest : public QObject {
