@@ -22,7 +22,8 @@ std::variant<SayOptions, UsageError> ParseSayOptions(const QStringList& argument
     parser.setApplicationDescription(QStringLiteral(
         "Reads Chinese and English text aloud with Lirvane's voices, or renders it into a wave "
         "file.\n\nExit status: 0 done, 1 wrong usage, 2 unknown voice, 3 unreadable text file, "
-        "4 no sound server, 5 wave file cannot be written in full, 6 no speech engine."));
+        "4 no sound server (or it does not answer), 5 sound file cannot be written in full, 6 no "
+        "speech engine, 7 the speech broke off."));
     const QCommandLineOption list(QStringLiteral("list-voices"),
                                   QStringLiteral("Lists the voices, one description a line."));
     const QCommandLineOption voice(QStringLiteral("voice"),
