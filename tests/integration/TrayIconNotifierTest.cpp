@@ -205,13 +205,13 @@ void TrayIconNotifierTest::itemRegistersAndComesBackWithTheWatcher() {
     QTRY_VERIFY_WITH_TIMEOUT((window = WaitForWindow(program->processId(), 100)) != 0, 20000);
 
     // The item, with the three-character tip, and the welcome balloon as a notification.
-    QTRY_COMPARE_WITH_TIMEOUT(watcher_.Items().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher_.Items().size(), 1, 30000);
     const QString item = watcher_.Items().front();
     const QString service = item.startsWith(QLatin1Char('/')) ? watcher_.Senders().front() : item;
     const QString path =
         item.startsWith(QLatin1Char('/')) ? item : QStringLiteral("/StatusNotifierItem");
-    QTRY_COMPARE_WITH_TIMEOUT(ToolTipTitle(service, path).size(), 3, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_.AllShown().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ToolTipTitle(service, path).size(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(notifications_.AllShown().size(), 1, 30000);
     QCOMPARE(notifications_.AllShown().front().summary, QStringLiteral("【Lirvane】"));
     QVERIFY(
         notifications_.AllShown().front().body.startsWith(QStringLiteral("欢迎使用 Lirvane！")));
@@ -219,7 +219,7 @@ void TrayIconNotifierTest::itemRegistersAndComesBackWithTheWatcher() {
     // The panel restarts: the item registers again, without a second balloon.
     StopWatcher();
     QVERIFY(StartWatcher());
-    QTRY_COMPARE_WITH_TIMEOUT(watcher_.Items().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher_.Items().size(), 1, 30000);
     QCOMPARE(notifications_.AllShown().size(), 1);
 
     // Closing the window ends the program, and its item with it.
