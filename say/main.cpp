@@ -1,6 +1,7 @@
 // lirvane-say: speaks text with Lirvane's voices, or renders it into a wave file, through the same
 // speech object the program uses.
 #include "lirvane/Version.h"
+#include "say/Files.h"
 #include "say/SayOptions.h"
 #include "speech/TextToSpeech.h"
 #include "speech/espeak/EspeakService.h"
@@ -8,15 +9,9 @@
 #include "toolkit/TextFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -147,88 +142,6 @@ int SpeakAloud(speech::ETextToSpeech& tts, const QString& text) {
     return kDone;
 }
 
-constexpr auto kStandardInput = "-";
-
-// Standard input, read like a text file: at most the same limit, so endless input is refused.
-std::variant<QString, toolkit::TextFileError> ReadStandardInput() {
-    QByteArray bytes;
-    constexpr qsizetype kChunk = 1 << 16;
-    while (bytes.size() <= toolkit::kMaxTextFileBytes) {
-        const qsizetype start = bytes.size();
-        bytes.resize(start + kChunk);
-        const size_t read = std::fread(bytes.data() + start, 1, kChunk, stdin);
-        bytes.resize(start + static_cast<qsizetype>(read));
-        if (read < static_cast<size_t>(kChunk))
-            break;
-    }
-    if (std::ferror(stdin))
-        return toolkit::TextFileError::Unreadable;
-    if (bytes.size() > toolkit::kMaxTextFileBytes)
-        return toolkit::TextFileError::TooLarge;
-    return toolkit::DecodeTextFile(bytes);
-}
-
-std::variant<QString, toolkit::TextFileError> ReadText(const QString& path) {
-    return path == QLatin1String(kStandardInput) ? ReadStandardInput()
-                                                 : toolkit::ReadTextFile(path);
-}
-
-// How messages name the text's source.
-QString TextSourceName(const QString& path) {
-    return path == QLatin1String(kStandardInput) ? QStringLiteral("standard input")
-                                                 : QStringLiteral("the text file \"%1\"").arg(path);
-}
-
-// The file `path` names (or standard input for "-"), followed through links; nullopt when there
-// is none.
-std::optional<struct stat> FileStatus(const QString& path) {
-    struct stat status {};
-    const int result = path == QLatin1String(kStandardInput)
-                           ? fstat(STDIN_FILENO, &status)
-                           : stat(QFile::encodeName(path).constData(), &status);
-    if (result != 0)
-        return std::nullopt;
-    return status;
-}
-
-// Whether both names lead to one file: the same path, a link to it or a hard link of it.
-bool IsSameFile(const QString& first, const QString& second) {
-    const std::optional<struct stat> a = FileStatus(first);
-    const std::optional<struct stat> b = FileStatus(second);
-    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
-}
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Why a wave file cannot be written at `path`, found before any speech is rendered; empty when
-// nothing speaks against it. A wave file is completed by going back to its header, so it must be
-// a regular file.
-QString WaveFileProblem(const QString& path) {
-    if (path.isEmpty())
-        return QStringLiteral("no file name given");
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status {};
-    if (stat(name.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return QStringLiteral("it is a folder");
-        if (!S_ISREG(status.st_mode))
-            return QStringLiteral("not a regular file");
-        return access(name.constData(), W_OK) == 0 ? QString() : SystemReason(errno);
-    }
-    if (errno != ENOENT)
-        return SystemReason(errno);
-    const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray folderName = QFile::encodeName(folder);
-    if (stat(folderName.constData(), &status) != 0)
-        return errno == ENOENT ? QStringLiteral("the folder %1 does not exist").arg(folder)
-                               : SystemReason(errno);
-    if (!S_ISDIR(status.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(folder);
-    return access(folderName.constData(), W_OK | X_OK) == 0 ? QString() : SystemReason(errno);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -265,22 +178,22 @@ int main(int argc, char* argv[]) {
     }
     QString text = options.text;
     if (options.textFile) {
-        if (options.waveFile && IsSameFile(*options.textFile, *options.waveFile)) {
+        if (options.waveFile && say::IsSameFile(*options.textFile, *options.waveFile)) {
             return Fail(kWrongUsage,
                         QStringLiteral("%1 is the wave file \"%2\"; writing would "
                                        "overwrite the text")
-                            .arg(TextSourceName(*options.textFile), *options.waveFile));
+                            .arg(say::TextSourceName(*options.textFile), *options.waveFile));
         }
-        const auto content = ReadText(*options.textFile);
+        const auto content = say::ReadText(*options.textFile);
         if (const auto* error = std::get_if<toolkit::TextFileError>(&content)) {
             return Fail(kUnreadableFile, QStringLiteral("cannot read %1: %2")
-                                             .arg(TextSourceName(*options.textFile),
+                                             .arg(say::TextSourceName(*options.textFile),
                                                   toolkit::DescribeTextFileError(*error)));
         }
         text = std::get<QString>(content);
     }
     if (options.waveFile) {
-        if (const QString problem = WaveFileProblem(*options.waveFile); !problem.isEmpty()) {
+        if (const QString problem = say::SoundFileProblem(*options.waveFile); !problem.isEmpty()) {
             return Fail(kWaveFileFailed, QStringLiteral("cannot write the wave file \"%1\": %2")
                                              .arg(*options.waveFile, problem));
         }
