@@ -7,6 +7,7 @@
 // Usage: restore_text_bench [CHARACTERS...]   (default 350000 1400000 3500000)
 #include "app/Fonts.h"
 #include "files/SavedText.h"
+#include "support/LongText.h"
 #include "toolkit/Components.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/TextFile.h"
@@ -21,21 +22,11 @@
 
 namespace {
 
-// `characters` characters of repeated `unit`.
-QString Repeated(const QString& unit, qsizetype characters) {
-    QString text;
-    text.reserve(characters);
-    while (text.size() < characters)
-        text += unit;
-    text.truncate(characters);
-    return text;
-}
+using testing::Repeated;
 
 // Processor time of this process, in milliseconds.
 double ProcessorMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    return testing::ProcessorMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 struct Kind {

@@ -1,5 +1,6 @@
 // Form components: which writes and which user actions raise events, and what the properties read.
 #include "toolkit/Components.h"
+#include "support/LongText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,21 +21,11 @@ using namespace toolkit;
 
 namespace {
 
-// `characters` characters of repeated `unit`.
-QString Repeated(const QString& unit, qsizetype characters) {
-    QString text;
-    text.reserve(characters);
-    while (text.size() < characters)
-        text += unit;
-    text.truncate(characters);
-    return text;
-}
+using testing::Repeated;
 
 // Processor time of this thread in milliseconds: not inflated by other work on the machine.
 double ThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    return testing::ProcessorMilliseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // What the user does to the text box in one step.
