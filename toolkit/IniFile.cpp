@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,15 +148,8 @@ QString FromUtf16(QByteArrayView bytes, bool littleEndian) {
 }
 
 QByteArray ToUtf16(const QString& text, bool littleEndian) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        const char low = char(c.unicode() & 0xFF);
-        const char high = char(c.unicode() >> 8);
-        bytes += littleEndian ? low : high;
-        bytes += littleEndian ? high : low;
-    }
-    return bytes;
+    QStringEncoder encoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return encoder.encode(text);
 }
 
 FileText DecodeFile(const QByteArray& content) {
