@@ -1,8 +1,12 @@
 // The fake speech service: recorded calls, fixed speaking time, events through QTimer.
 #include "fakes/FakeSpeechService.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -10,6 +14,44 @@ namespace fakes {
 
 using speech::AudioFormat;
 using speech::OutputStream;
+
+bool FakeOutputStream::complete() {
+    if (onComplete_ && !onComplete_()) {
+        return false;
+    }
+    if (!waveFile_) {
+        return true;
+    }
+    const int bytesPerSample = format_.channels * format_.bitsPerSample / 8;
+    const quint32 dataSize = quint32(spokenCharacters_ * bytesPerSample);
+    QByteArray bytes;
+    const auto add16 = [&bytes](quint16 value) {
+        char little[2];
+        qToLittleEndian(value, little);
+        bytes.append(little, 2);
+    };
+    const auto add32 = [&bytes](quint32 value) {
+        char little[4];
+        qToLittleEndian(value, little);
+        bytes.append(little, 4);
+    };
+    bytes.append("RIFF");
+    add32(36 + dataSize);
+    bytes.append("WAVEfmt ");
+    add32(16);
+    add16(1); // PCM
+    add16(quint16(format_.channels));
+    add32(quint32(format_.sampleRate));
+    add32(quint32(format_.sampleRate * bytesPerSample));
+    add16(quint16(bytesPerSample));
+    add16(quint16(format_.bitsPerSample));
+    bytes.append("data");
+    add32(dataSize);
+    bytes.append(QByteArray(dataSize, '\0'));
+    QFile file(name_);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
 
 FakeVoice::FakeVoice(FakeSpeechService& service)
     : service_(service), output_(std::make_shared<FakeOutputStream>(
@@ -65,6 +107,7 @@ bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
         scheduleEvent(speech::kStreamStart, 0);
         scheduleEvent(speech::kStreamEnd, 0);
         const qsizetype length = text->size();
+        output_->addSpokenCharacters(length);
         if (!output_->reportProgress(0, length) || !output_->reportProgress(length, length)) {
             return false;
         }
@@ -104,12 +147,12 @@ std::shared_ptr<OutputStream> FakeVoice::outputStream() {
 std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
                                                       const AudioFormat& format) {
     waveBinds.push_back({path, format});
-    if (service_.bindFails) {
+    if (service_.bindFails || !QFileInfo(path).absoluteDir().exists()) {
         return nullptr;
     }
     // The stream may outlive this voice, not the service.
     FakeSpeechService& service = service_;
-    return std::make_shared<FakeOutputStream>(
+    auto stream = std::make_shared<FakeOutputStream>(
         path, format,
         [&service, path] {
             if (FakeVoice* voice = service.voice()) {
@@ -122,6 +165,8 @@ std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
                 voice->waveDiscards.push_back(path);
             }
         });
+    stream->writeWaveFileOnCompletion();
+    return stream;
 }
 
 bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {

@@ -26,13 +26,20 @@ public:
         : name_(std::move(name)), format_(format), onComplete_(std::move(onComplete)),
           onDiscard_(std::move(onDiscard)) {}
     speech::AudioFormat format() const override { return format_; }
-    bool complete() override { return onComplete_ ? onComplete_() : true; }
+    // A wave file stream that completes successfully writes its file, as a real one does: a
+    // 16-bit PCM wave file in its format holding a silent sample for each character spoken into it
+    // (none for an empty text). False when the file cannot be written.
+    bool complete() override;
     void discard() override {
         if (onDiscard_)
             onDiscard_();
     }
     void setProgressHandler(ProgressHandler handler) override { progress_ = std::move(handler); }
     const QString& name() const { return name_; }
+    // Makes the stream a wave file written under its name on completion.
+    void writeWaveFileOnCompletion() { waveFile_ = true; }
+    // Characters spoken into the stream so far.
+    void addSpokenCharacters(qsizetype count) { spokenCharacters_ += count; }
     // Tells the progress handler; true when there is none.
     bool reportProgress(qsizetype done, qsizetype total) {
         return !progress_ || progress_(done, total);
@@ -44,6 +51,8 @@ private:
     std::function<bool()> onComplete_;
     std::function<void()> onDiscard_;
     ProgressHandler progress_;
+    bool waveFile_ = false;
+    qsizetype spokenCharacters_ = 0;
 };
 
 class FakeVoice : public speech::Voice {
@@ -136,7 +145,7 @@ public:
     std::optional<speech::SpeechError> speechBreaksOff;
     bool setVoiceFails = false;
     bool setRateFails = false;
-    bool bindFails = false;
+    bool bindFails = false; // also when the wave file's folder does not exist, as for a real one
     bool outputUnreadable = false;
     bool setOutputFails = false;
     bool waveFileIncomplete = false; // wave files report on completion that a write failed

@@ -7,6 +7,7 @@
 #include "toolkit/CommonDlg.h"
 #include "toolkit/Components.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using fakes::FakeSpeechService;
@@ -50,15 +51,16 @@ private slots:
     // The content is rendered with mode 0 into the confirmed file, wave files offered first;
     // the next export opens on that path, and Cancel then renders nothing.
     void rendersTheContent() {
-        dialogs.fileAnswers = {"/music/a.mp3", std::nullopt};
+        const QString chosen = folder.filePath("a.mp3");
+        dialogs.fileAnswers = {chosen, std::nullopt};
         files::ExportSound(文本, 声音, dialogs, *tts, &window);
         FakeVoice& voice = *service->voice();
         QCOMPARE(voice.waveBinds.size(), 1u);
-        QCOMPARE(voice.waveBinds[0].path, QString("/music/a.mp3"));
+        QCOMPARE(voice.waveBinds[0].path, chosen);
         QCOMPARE(voice.speakCalls.size(), 1u);
         QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("正文 text"));
         QCOMPARE(voice.speakCalls[0].flags, 0u);
-        QCOMPARE(voice.speakCalls[0].output, QString("/music/a.mp3"));
+        QCOMPARE(voice.speakCalls[0].output, chosen);
         QCOMPARE(voice.waveCompletions.size(), 1u);
         QCOMPARE(voice.outputName(), QString("speakers"));
         QVERIFY(dialogs.messages.isEmpty());
@@ -77,7 +79,7 @@ private slots:
         }
 
         files::ExportSound(文本, 声音, dialogs, *tts, &window);
-        QCOMPARE(dialogs.fileRequests[1].fileName, QString("/music/a.mp3"));
+        QCOMPARE(dialogs.fileRequests[1].fileName, chosen);
         QCOMPARE(voice.waveBinds.size(), 1u);
     }
 
@@ -114,6 +116,7 @@ private:
     QWidget window;
     toolkit::EditBox 文本;
     toolkit::CommonDlg 声音;
+    QTemporaryDir folder; // the fake writes the files it renders
 };
 
 QTEST_MAIN(SoundExportTest)

@@ -4,6 +4,7 @@
 #include "speech/TextToSpeech.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
@@ -27,6 +28,18 @@ quint16 Chinese() {
 }
 
 using speech::SpeechError;
+
+// The fake writes the wave files it renders: they go into a folder of this test's own.
+QString WaveFile(const QString& name) {
+    static const QTemporaryDir folder;
+    return folder.filePath(name);
+}
+QString OutFile() {
+    return WaveFile(QStringLiteral("out.wav"));
+}
+QString FullDiskFile() {
+    return WaveFile(QStringLiteral("disk.wav"));
+}
 
 // Records the ids of the speech events it receives, and their reasons.
 class EventRecorder : public QObject {
@@ -188,7 +201,7 @@ private slots:
         QTest::newRow("wave file not written to its end")
             << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
                    fake.waveFileIncomplete = true;
-                   return object.SpeakToWaveFile(0, "t", "/full/disk.wav");
+                   return object.SpeakToWaveFile(0, "t", FullDiskFile());
                })
             << SpeechError::FileNotWritable;
         QTest::newRow("object destroyed")
@@ -331,16 +344,16 @@ private slots:
     void speakToWaveFile() {
         QFETCH(int, mode);
         QFETCH(int, flags);
-        QVERIFY(tts->SpeakToWaveFile(mode, "正文", "/tmp/out.wav"));
+        QVERIFY(tts->SpeakToWaveFile(mode, "正文", OutFile()));
         FakeVoice& voice = *service->voice();
         QCOMPARE(voice.waveBinds.size(), 1u);
-        QCOMPARE(voice.waveBinds[0].path, QString("/tmp/out.wav"));
+        QCOMPARE(voice.waveBinds[0].path, OutFile());
         QCOMPARE(voice.waveBinds[0].format, FakeSpeechService::kSpeakerFormat);
-        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{"/tmp/out.wav", "speakers"}));
+        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{OutFile(), "speakers"}));
         QCOMPARE(voice.outputName(), QString("speakers"));
         // Completed once the voice has let go of it, before the result is given.
         QCOMPARE(voice.waveCompletions.size(), 1u);
-        QCOMPARE(voice.waveCompletions[0].path, QString("/tmp/out.wav"));
+        QCOMPARE(voice.waveCompletions[0].path, OutFile());
         QCOMPARE(voice.waveCompletions[0].output, QString("speakers"));
         QVERIFY(voice.waitCalls.empty());
         if (flags < 0) {
@@ -350,7 +363,7 @@ private slots:
         QCOMPARE(voice.speakCalls.size(), 1u);
         QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("正文"));
         QCOMPARE(voice.speakCalls[0].flags, unsigned(flags));
-        QCOMPARE(voice.speakCalls[0].output, QString("/tmp/out.wav"));
+        QCOMPARE(voice.speakCalls[0].output, OutFile());
 
         QVERIFY(tts->Speak(0, "aloud"));
         QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
@@ -393,17 +406,17 @@ private slots:
         QFETCH(int, mode);
         QFETCH(std::size_t, spoken);
         service->waveFileIncomplete = true;
-        QVERIFY(!tts->SpeakToWaveFile(mode, "正文", "/full/disk.wav"));
+        QVERIFY(!tts->SpeakToWaveFile(mode, "正文", FullDiskFile()));
         FakeVoice& voice = *service->voice();
         QCOMPARE(voice.speakCalls.size(), spoken);
-        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{"/full/disk.wav", "speakers"}));
+        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{FullDiskFile(), "speakers"}));
         QCOMPARE(voice.waveCompletions.size(), 1u);
         QCOMPARE(voice.outputName(), QString("speakers"));
 
         service->waveFileIncomplete = false;
         QVERIFY(tts->Speak(0, "aloud"));
         QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
-        QVERIFY(tts->SpeakToWaveFile(0, "正文", "/tmp/out.wav"));
+        QVERIFY(tts->SpeakToWaveFile(0, "正文", OutFile()));
     }
 
     // A rendering that fails or is cancelled through its progress gives the file up instead of
@@ -429,11 +442,11 @@ private slots:
             heard.append({done, total});
             return heard.size() - 1 != cancelAt;
         };
-        QCOMPARE(tts->SpeakToWaveFile(0, "正文", "/tmp/out.wav", progress), result);
+        QCOMPARE(tts->SpeakToWaveFile(0, "正文", OutFile(), progress), result);
         FakeVoice& voice = *service->voice();
         QCOMPARE(voice.waveCompletions.size(), result ? 1u : 0u);
         QCOMPARE(voice.waveDiscards,
-                 result ? std::vector<QString>{} : std::vector<QString>{"/tmp/out.wav"});
+                 result ? std::vector<QString>{} : std::vector<QString>{OutFile()});
         QCOMPARE(voice.outputName(), QString("speakers"));
         if (failure.isEmpty()) {
             QCOMPARE(heard.first(), (QPair<qsizetype, qsizetype>{0, 2}));
