@@ -1,10 +1,13 @@
 #include "RealProgram.h"
 
+#include "lirvane/Version.h"
+
 #include "support/TestSink.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -119,13 +122,14 @@ quint64 WaitForWindow(qint64 pid, int timeout) {
             Run(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                 QStringLiteral("^Lirvanev1\\.2$")});
+                 QStringLiteral("^Lirvanev%1$")
+                     .arg(QRegularExpression::escape(QStringLiteral(LIRVANE_VERSION)))});
         // Both conditions must hold (xdotool's default is either). It also lists windows without
         // a name (a tray icon's): take the one whose name is the caption.
         for (const QString& line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString name =
                 Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), line});
-            if (name.trimmed() == QStringLiteral("Lirvanev1.2")) {
+            if (name.trimmed() == QStringLiteral("Lirvanev" LIRVANE_VERSION)) {
                 return line.toULongLong();
             }
         }
