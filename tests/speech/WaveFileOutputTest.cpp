@@ -192,8 +192,8 @@ private slots:
         auto output = WaveFileOutput::Create(path, kSpeechFormat);
         QVERIFY(output);
         const std::vector<qint16> tone = Tone(1.0);
+        int calls = 0; // the handler is called until the output is gone
         if (how == "cancel") {
-            int calls = 0;
             output->setProgressHandler([&calls](qsizetype, qsizetype) { return ++calls < 3; });
             QVERIFY(!WriteAll(*output, tone));
             QCOMPARE(calls, 3);
