@@ -9,6 +9,30 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// The form with one voice chosen and a text, on the fake service whose speech lasts
+// `speakingMilliseconds`, and the watcher of the reading's end.
+struct Reading {
+    explicit Reading(int speakingMilliseconds) {
+        service.addVoice(QStringLiteral("a"), QStringLiteral("Voice A"));
+        service.speakingMilliseconds = speakingMilliseconds;
+        speech.Create();
+        form.助手.appendItem(QStringLiteral("Voice A"));
+        form.助手.setSelection(0);
+        form.文本.setContent(QStringLiteral("ab"));
+    }
+
+    QTemporaryDir folder;
+    fakes::FakeSpeechService service;
+    speech::ETextToSpeech speech{service};
+    testing::ReadingForm form;
+    testing::SnapshotDialogs dialogs{form};
+    reading::ReadingEndWatcher watcher{form.reading, dialogs};
+};
+
+} // namespace
+
 class ReadingEndTest : public QObject {
     Q_OBJECT
 
@@ -56,18 +80,8 @@ void ReadingEndTest::events() {
     QFETCH(QStringList, steps);
     QFETCH(bool, reading);
     QFETCH(QString, caption);
-    QTemporaryDir folder;
-    fakes::FakeSpeechService service;
-    service.addVoice(QStringLiteral("a"), QStringLiteral("Voice A"));
-    service.speakingMilliseconds = 60000;
-    speech::ETextToSpeech speech(service);
-    speech.Create();
-    testing::ReadingForm form;
-    testing::SnapshotDialogs dialogs(form);
-    form.助手.appendItem(QStringLiteral("Voice A"));
-    form.助手.setSelection(0);
-    form.文本.setContent(QStringLiteral("ab"));
-    reading::ReadingEndWatcher watcher(form.reading, dialogs);
+    Reading fixture(60000);
+    auto& [folder, service, speech, form, dialogs, watcher] = fixture;
     const QString savedText = folder.filePath(QStringLiteral("qmt.ini"));
 
     // The event loop does not run: only the scripted events arrive.
@@ -91,18 +105,8 @@ void ReadingEndTest::events() {
 // The speech service's own events, through the event loop: the window is ready again once the
 // text has been spoken, and a content change then shows the ready caption.
 void ReadingEndTest::speechThatEndsByItself() {
-    QTemporaryDir folder;
-    fakes::FakeSpeechService service;
-    service.addVoice(QStringLiteral("a"), QStringLiteral("Voice A"));
-    service.speakingMilliseconds = 50;
-    speech::ETextToSpeech speech(service);
-    speech.Create();
-    testing::ReadingForm form;
-    testing::SnapshotDialogs dialogs(form);
-    form.助手.appendItem(QStringLiteral("Voice A"));
-    form.助手.setSelection(0);
-    form.文本.setContent(QStringLiteral("ab"));
-    reading::ReadingEndWatcher watcher(form.reading, dialogs);
+    Reading fixture(50);
+    auto& [folder, service, speech, form, dialogs, watcher] = fixture;
 
     reading::StartReading(form.reading, speech, dialogs, folder.filePath(QStringLiteral("q.ini")),
                           &watcher);
