@@ -104,15 +104,15 @@ int main(int argc, char* argv[]) {
     }
     const QString text = QStringLiteral("欢迎使用Lirvane！程序即将开始朗读，请稍候。").repeated(4);
     // The first utterance connects to the server.
-    voice->speak(QStringLiteral("你好。"), speech::kSpeakAsync);
+    voice->speak(QStringLiteral("你好。"), speech::TextKind::Plain);
     voice->waitUntilDone(-1);
 
     Figures firstSound;
     Figures silence;
     Measure(
-        recorder, [&] { voice->speak(text, speech::kSpeakAsync); },
+        recorder, [&] { voice->speak(text, speech::TextKind::Plain); },
         [&] {
-            voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak);
+            voice->stop();
             voice->waitUntilDone(-1);
         },
         firstSound, silence);

@@ -30,15 +30,16 @@ bool ReadingEndWatcher::event(QEvent* event) {
     if (event->type() != speech::SpeechEvent::kType)
         return QObject::event(event);
     const auto& speechEvent = static_cast<const speech::SpeechEvent&>(*event);
-    const int id = speechEvent.eventId();
-    if (id == speech::kSpeechFailed) {
+    using speech::SpeechEventKind;
+    const SpeechEventKind kind = speechEvent.kind();
+    if (kind == SpeechEventKind::SpeechFailed) {
         streamStarted_ = false;
         SpeechFailed(controls_, dialogs_, speechEvent.reason());
     } else if (!isReading()) {
         streamStarted_ = false;
-    } else if (id == speech::kStreamStart) {
+    } else if (kind == SpeechEventKind::StreamStart) {
         streamStarted_ = true;
-    } else if (id == speech::kStreamEnd && streamStarted_) {
+    } else if (kind == SpeechEventKind::StreamEnd && streamStarted_) {
         streamStarted_ = false;
         FinishReading(controls_);
     }

@@ -114,7 +114,7 @@ protected:
             return QObject::event(event);
         }
         const auto* speechEvent = static_cast<const speech::SpeechEvent*>(event);
-        if (speechEvent->eventId() == speech::kSpeechFailed) {
+        if (speechEvent->kind() == speech::SpeechEventKind::SpeechFailed) {
             failure = speechEvent->reason();
         }
         return true;

@@ -1,11 +1,12 @@
 // The speech service the speech object talks to: voice tokens with descriptions, and a voice that
-// speaks, purges, waits, changes rate and switches its output between the sound server and a file.
+// speaks on the sound server, stops, waits, changes rate and renders into sound files.
 //
 // Back-ends implement these two small interfaces; tests use a fake with fixed timing.
 #pragma once
 
 #include <QMap>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -23,12 +24,11 @@ struct VoiceToken {
     bool readable = true; // false: the token's data cannot be read at all
 };
 
-// Flags of Voice::speak.
-enum SpeakFlag : unsigned {
-    kSpeakAsync = 1,            // return at once and speak in the background
-    kSpeakPurgeBeforeSpeak = 2, // discard queued and current speech first
-    kSpeakIsFilename = 4,       // the text names a file whose content is spoken
-    kSpeakIsXml = 8,            // the text is speech markup
+// What the text given to a voice is.
+enum class TextKind {
+    Plain,    // the text to be spoken
+    FileName, // the name of a text file whose content is spoken
+    Markup,   // speech markup (SSML)
 };
 
 // Why a command failed, or why speech broke off.
@@ -44,44 +44,18 @@ enum class SpeechError {
     FileNotWritable,         // the wave file cannot be created or written to its end
 };
 
-// Speech event ids delivered to Voice's event handler.
-enum SpeechEventId : int {
-    kStreamStart = 1,
-    kStreamEnd = 2,
-    // The speech of an asynchronous request could not start on its output or broke off midway;
-    // it comes in place of the stream end, with the reason. The rest of the request is dropped.
-    kSpeechFailed = 3,
+// What a voice tells its event handler about the speech it was given.
+enum class SpeechEventKind {
+    StreamStart, // the speech of a request begins
+    StreamEnd,   // it has been spoken to its end, or stopped
+    // The speech of a request could not start on its output or broke off midway; it comes in
+    // place of the stream end, with the reason. The rest of the request is dropped.
+    SpeechFailed,
 };
 
-struct AudioFormat {
-    int sampleRate = 0;
-    int channels = 0;
-    int bitsPerSample = 0;
-    friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
-};
-
-// Where a voice's samples go: the sound server or a wave file. A wave file is complete once
-// complete() has been called or the last reference to its stream has been released; until then
-// no file of a rendering that is under way, stopped or failed is seen under the file's name.
-class OutputStream {
-public:
-    // Told on the rendering thread how far the speech written so far has come in its text:
-    // `done` of `total` characters. Returning false cancels the rendering: later writes fail.
-    using ProgressHandler = std::function<bool(qsizetype done, qsizetype total)>;
-
-    virtual ~OutputStream() = default;
-    virtual AudioFormat format() const = 0;
-    // Completes the stream once the voice no longer writes to it (a wave file is finished and
-    // put under its name). False when something written to the stream did not reach its
-    // destination: a write or the completion failed (a full disk), or the rendering was stopped.
-    // Streams with nothing to complete report true.
-    virtual bool complete() { return true; }
-    // Gives the stream up once the voice no longer writes to it: a wave file is not put under its
-    // name, and a file that was there before stays as it was.
-    virtual void discard() {}
-    // Streams that render (wave files) report their progress to `handler`; others ignore it.
-    virtual void setProgressHandler(ProgressHandler /*handler*/) {}
-};
+// Told on the rendering thread how far the speech written so far has come in its text: `done` of
+// `total` characters. Returning false cancels the rendering.
+using RenderProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
 class Voice {
 public:
@@ -89,29 +63,36 @@ public:
 
     // Speaks with the token's voice from now on.
     virtual bool setVoice(const QString& tokenId) = 0;
-    // `text` absent: nothing to speak (used with kSpeakPurgeBeforeSpeak to stop).
-    // With kSpeakAsync returns at once; without it returns when the text is rendered. False, with
-    // the reason in lastError(), when the request cannot be taken (the output cannot take speech
-    // now, the text file cannot be read); a request taken that fails later raises kSpeechFailed.
-    virtual bool speak(const std::optional<QString>& text, unsigned flags) = 0;
-    // Why the last speak call on this voice returned false; None after one that returned true.
-    virtual SpeechError lastError() const = 0;
-    // Blocks until speaking ends or `milliseconds` pass; negative waits without limit.
-    virtual void waitUntilDone(int milliseconds) = 0;
-    // -10..10, 0 is the normal rate.
+    // -10..10, 0 is the normal rate; applies from the next clause on.
     virtual bool setRate(int rate) = 0;
 
-    // The current output, or null when it cannot be read.
-    virtual std::shared_ptr<OutputStream> outputStream() = 0;
-    // Creates (or empties) a wave file in `format`; null when it cannot be created.
-    virtual std::shared_ptr<OutputStream> bindWaveFile(const QString& path,
-                                                       const AudioFormat& format) = 0;
-    // Later speech goes to `stream`.
-    virtual bool setOutput(std::shared_ptr<OutputStream> stream) = 0;
+    // Queues `text` to be spoken on the sound server after the speech already queued, and returns
+    // at once. False, with the reason in lastError(), when the request cannot be taken (the sound
+    // server cannot take speech now, the text file cannot be read); a request taken that fails
+    // later raises SpeechFailed.
+    virtual bool speak(const QString& text, TextKind kind) = 0;
+    // Drops the queued speech and silences the speech under way, whose stream then ends.
+    virtual void stop() = 0;
+    // Blocks until the queued speech has been spoken or `milliseconds` pass; negative waits
+    // without limit.
+    virtual void waitUntilDone(int milliseconds) = 0;
 
-    // Called with a SpeechEventId on the thread that created the voice, from its event loop; the
-    // reason is None except for kSpeechFailed.
-    using EventHandler = std::function<void(int eventId, SpeechError reason)>;
+    // Renders `text` into the sound file `path` at the engine's pace and returns when it is done,
+    // on the calling thread; speech under way pauses meanwhile. The extension picks the file's
+    // format. True when the whole text reached the file and the file is complete under its name.
+    // Otherwise false, with the reason in lastError(), and no file under the name: one that was
+    // there before stays as it was. An empty text makes a file that holds no sound. `progress`,
+    // when given, is told how far the rendering has come and may cancel it. The rendering raises
+    // StreamStart and StreamEnd as speech does.
+    virtual bool renderToFile(const QString& path, const QString& text, TextKind kind,
+                              RenderProgress progress = {}) = 0;
+
+    // Why the last speak or renderToFile on this voice failed; None after one that succeeded.
+    virtual SpeechError lastError() const = 0;
+
+    // Called on the thread that created the voice, from its event loop; the reason is None except
+    // for SpeechFailed.
+    using EventHandler = std::function<void(SpeechEventKind kind, SpeechError reason)>;
     virtual void setEventHandler(EventHandler handler) = 0;
 };
 

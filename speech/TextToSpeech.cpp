@@ -16,15 +16,15 @@ bool IsSpeakMode(int mode) {
     return mode >= 0 && mode <= kSpeakNothingMode;
 }
 
-// Flags of a speak mode 0..2 without kSpeakAsync.
-unsigned ModeFlags(int mode) {
+// What the text of a speak mode is.
+TextKind KindOfMode(int mode) {
     switch (mode) {
     case 1:
-        return kSpeakIsFilename;
+        return TextKind::FileName;
     case 2:
-        return kSpeakIsXml;
+        return TextKind::Markup;
     default:
-        return 0;
+        return TextKind::Plain;
     }
 }
 
@@ -81,12 +81,12 @@ void ETextToSpeech::Create() {
     state_ = std::make_unique<State>();
     state_->voice = std::move(voice);
     std::weak_ptr<QPointer<QObject>> target = state_->eventTarget;
-    state_->voice->setEventHandler([target](int eventId, SpeechError reason) {
+    state_->voice->setEventHandler([target](SpeechEventKind kind, SpeechError reason) {
         const std::shared_ptr<QPointer<QObject>> held = target.lock();
         if (!held || held->isNull()) {
             return;
         }
-        SpeechEvent event(eventId, reason);
+        SpeechEvent event(kind, reason);
         QCoreApplication::sendEvent(held->data(), &event);
     });
     DefaultVoiceRule();
@@ -195,7 +195,7 @@ bool ETextToSpeech::Speak(int mode, const QString& text, int waitMilliseconds,
         *state_->eventTarget = eventTarget;
     }
     SpeechError error = SpeechError::None;
-    if (mode != kSpeakNothingMode && !state_->voice->speak(text, kSpeakAsync | ModeFlags(mode))) {
+    if (mode != kSpeakNothingMode && !state_->voice->speak(text, KindOfMode(mode))) {
         error = state_->voice->lastError();
     }
     if (waitMilliseconds != 0) {
@@ -208,14 +208,12 @@ bool ETextToSpeech::Stop() {
     if (!IsCreated()) {
         return Report(SpeechError::NotCreated);
     }
-    if (!state_->voice->speak(std::nullopt, kSpeakPurgeBeforeSpeak)) {
-        return Report(state_->voice->lastError());
-    }
+    state_->voice->stop();
     return Report(SpeechError::None);
 }
 
 bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString& fileName,
-                                    OutputStream::ProgressHandler progress) {
+                                    RenderProgress progress) {
     if (!IsCreated()) {
         return Report(SpeechError::NotCreated);
     }
@@ -223,32 +221,13 @@ bool ETextToSpeech::SpeakToWaveFile(int mode, const QString& text, const QString
         return Report(SpeechError::InvalidArgument);
     }
     Voice& voice = *state_->voice;
-    const std::shared_ptr<OutputStream> previous = voice.outputStream();
-    if (!previous) {
-        return Report(SpeechError::FileNotWritable);
+    // Mode 3 renders nothing: the file is made all the same.
+    const QString spoken = mode == kSpeakNothingMode ? QString() : text;
+    if (voice.renderToFile(fileName, spoken, KindOfMode(mode), std::move(progress))) {
+        return Report(SpeechError::None);
     }
-    std::shared_ptr<OutputStream> file = voice.bindWaveFile(fileName, previous->format());
-    if (!file) {
-        return Report(SpeechError::FileNotWritable);
-    }
-    file->setProgressHandler(std::move(progress));
-    // Without the file as output the text would be read aloud, blocking, instead of rendered.
-    if (!voice.setOutput(file)) {
-        file->discard();
-        return Report(SpeechError::FileNotWritable);
-    }
-    bool rendered = true;
-    if (mode != kSpeakNothingMode) {
-        rendered = voice.speak(text, ModeFlags(mode));
-    }
-    if (!voice.setOutput(previous) || !rendered) {
-        // A rendering that failed or was cancelled leaves no file under the name.
-        file->discard();
-        const SpeechError why = rendered ? SpeechError::None : voice.lastError();
-        return Report(why != SpeechError::None ? why : SpeechError::FileNotWritable);
-    }
-    // Only a file written to its end counts: a full disk fails the rendering.
-    return Report(file->complete() ? SpeechError::None : SpeechError::FileNotWritable);
+    const SpeechError why = voice.lastError();
+    return Report(why != SpeechError::None ? why : SpeechError::FileNotWritable);
 }
 
 } // namespace speech

@@ -16,18 +16,18 @@ class QObject;
 
 namespace speech {
 
-// Sent synchronously to the event target for every speech event; eventId() is a SpeechEventId,
-// reason() says why speech failed (kSpeechFailed) and is None for the other events.
+// Sent synchronously to the event target for every speech event; reason() says why speech failed
+// (SpeechFailed) and is None for the other events.
 class SpeechEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x75);
-    explicit SpeechEvent(int eventId, SpeechError reason = SpeechError::None)
-        : QEvent(kType), eventId_(eventId), reason_(reason) {}
-    int eventId() const { return eventId_; }
+    explicit SpeechEvent(SpeechEventKind kind, SpeechError reason = SpeechError::None)
+        : QEvent(kType), kind_(kind), reason_(reason) {}
+    SpeechEventKind kind() const { return kind_; }
     SpeechError reason() const { return reason_; }
 
 private:
-    int eventId_;
+    SpeechEventKind kind_;
     SpeechError reason_;
 };
 
@@ -62,18 +62,18 @@ public:
     bool Speak(int mode, const QString& text, int waitMilliseconds = 0,
                QObject* eventTarget = nullptr);
     bool Stop();
-    // True when the file was bound, the rendering ran and all of it reached the file (not on a
-    // full disk). The voice speaks to its previous output again afterwards. The file's extension
+    // True when the file was created, the rendering ran and all of it reached the file (not on a
+    // full disk). Mode 3 makes a file that holds no sound. The file's extension
     // picks its format (.wav, .flac, .mp3 ...). A rendering that fails or is cancelled leaves no
     // file under the name (an earlier file stays as it was).
     // `progress` is told, on the rendering thread, how much of the text has been rendered; when it
     // answers false the rendering is cancelled. The calling thread may be any thread as long as
     // no other command runs meanwhile.
     bool SpeakToWaveFile(int mode, const QString& text, const QString& fileName,
-                         OutputStream::ProgressHandler progress = {});
+                         RenderProgress progress = {});
 
     // Why the last command failed; None when it succeeded. A Speak that was accepted and fails
-    // later is reported to the event target instead (kSpeechFailed).
+    // later is reported to the event target instead (SpeechFailed).
     SpeechError LastError() const { return lastError_; }
 
 private:

@@ -11,9 +11,11 @@ namespace speech {
 
 // An output takes one utterance at a time: begin, write the samples, end. Every call that may wait
 // takes a check that tells it the utterance has been stopped, so that it returns at once.
-class PcmOutput : public OutputStream {
+class PcmOutput {
 public:
     using StopCheck = std::function<bool()>;
+
+    virtual ~PcmOutput() = default;
 
     // True when writes follow the pace of playback (the sound server), false when they run at the
     // speed of the engine (files).

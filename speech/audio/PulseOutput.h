@@ -5,6 +5,7 @@
 // an idle voice holds no stream.
 #pragma once
 
+#include "speech/audio/AudioFormat.h"
 #include "speech/audio/PcmOutput.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ public:
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
-    AudioFormat format() const override { return format_; }
+    AudioFormat format() const { return format_; }
     bool paced() const override { return true; }
     // Connects to the server if not connected; gives up after half a second.
     bool prepare() override;

@@ -259,7 +259,7 @@ bool WaveFileOutput::write(const qint16* samples, qsizetype count, const StopChe
         giveUp();
         return false;
     }
-    ProgressHandler progress;
+    RenderProgress progress;
     qsizetype done = 0;
     qsizetype total = 0;
     {
@@ -342,7 +342,7 @@ void WaveFileOutput::reached(qsizetype done, qsizetype total) {
     total_ = total;
 }
 
-void WaveFileOutput::setProgressHandler(ProgressHandler handler) {
+void WaveFileOutput::setProgressHandler(RenderProgress handler) {
     const std::lock_guard lock(mutex_);
     progress_ = std::move(handler);
 }

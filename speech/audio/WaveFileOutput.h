@@ -4,6 +4,7 @@
 // and a file that was there before stays until then.
 #pragma once
 
+#include "speech/audio/AudioFormat.h"
 #include "speech/audio/PcmOutput.h"
 
 #include <QSaveFile>
@@ -42,7 +43,7 @@ public:
     // Completes the file unless the rendering was stopped or failed, which discards it.
     ~WaveFileOutput() override;
 
-    AudioFormat format() const override { return format_; }
+    AudioFormat format() const { return format_; }
     bool paced() const override { return false; }
     bool prepare() override { return true; }
     bool begin(const StopCheck&) override { return true; }
@@ -52,10 +53,14 @@ public:
     void end(const StopCheck& stopped) override;
     void reached(qsizetype done, qsizetype total) override;
     SpeechError failure() const override { return SpeechError::FileNotWritable; }
-    // Later writes fail.
-    bool complete() override;
-    void discard() override;
-    void setProgressHandler(ProgressHandler handler) override;
+    // Completes the file once nothing more is written to it, putting it under its name. False
+    // when something written did not reach the file (a full disk), or the rendering was stopped,
+    // cancelled or failed; the file is then given up.
+    bool complete();
+    // Gives the file up: nothing is put under its name, and a file that was there before stays.
+    void discard();
+    // Tells `handler` how far the rendering has come; when it answers false, later writes fail.
+    void setProgressHandler(RenderProgress handler);
 
 private:
     WaveFileOutput(const QString& path, const AudioFormat& format);
@@ -89,7 +94,7 @@ private:
     std::deque<std::vector<qint16>> pending_;
     bool closing_ = false;  // no more blocks come
     bool finished_ = false; // completed or discarded
-    ProgressHandler progress_;
+    RenderProgress progress_;
     qsizetype done_ = 0;
     qsizetype total_ = 0;
     std::thread encoder_;

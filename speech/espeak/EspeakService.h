@@ -9,7 +9,7 @@ namespace speech {
 
 class EspeakService final : public SpeechService {
 public:
-    // `decodeTextFile` reads the files spoken with kSpeakIsFilename; by default the program's one
+    // `decodeTextFile` reads the text files it is given to speak; by default the program's one
     // text file decoder, toolkit::DecodeTextFile, as for the window's import and lirvane-say.
     explicit EspeakService(TextFileDecoder decodeTextFile = {});
 

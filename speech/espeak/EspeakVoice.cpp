@@ -57,14 +57,14 @@ bool IsBlank(const QString& text) {
 EspeakVoice::EspeakVoice(Synthesizer& engine, std::vector<CatalogueVoice> voices,
                          std::shared_ptr<PcmOutput> audio, TextFileDecoder decodeTextFile)
     : engine_(engine), voices_(std::move(voices)), decodeTextFile_(std::move(decodeTextFile)),
-      eventContext_(std::make_unique<QObject>()), output_(std::move(audio)) {
+      eventContext_(std::make_unique<QObject>()), audio_(std::move(audio)) {
     // Without any catalogue voice the engine's own default voice speaks.
     voice_ = voices_.empty() ? CatalogueVoice{{}, "default", {}, {}, {}, {}} : voices_.front();
     worker_ = std::thread([this] { runQueue(); });
 }
 
 EspeakVoice::~EspeakVoice() {
-    purge();
+    stop();
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
@@ -86,46 +86,68 @@ bool EspeakVoice::setVoice(const QString& tokenId) {
     return true;
 }
 
-bool EspeakVoice::speak(const std::optional<QString>& text, unsigned flags) {
+bool EspeakVoice::speak(const QString& text, TextKind kind) {
     lastError_ = SpeechError::None;
-    if (flags & kSpeakPurgeBeforeSpeak) {
-        purge();
-    }
-    if (!text) {
-        return true;
-    }
-    std::optional<Request> request = makeRequest(*text, flags);
+    std::optional<Request> request = makeRequest(text, kind, audio_);
     if (!request) {
-        return failSpeak(SpeechError::UnreadableTextFile);
+        return fail(SpeechError::UnreadableTextFile);
     }
-    if (!request->output->prepare()) {
-        return failSpeak(request->output->failure());
+    if (!audio_->prepare()) {
+        return fail(audio_->failure());
     }
-    const bool wait = (flags & kSpeakAsync) == 0;
-    if (wait && !request->output->paced()) {
-        // A rendering succeeds only when the whole text reached its output.
-        switch (renderNow(*request)) {
-        case Outcome::Done:
-            return true;
-        case Outcome::OutputFailed:
-            return failSpeak(request->output->failure());
-        case Outcome::Stopped:
-            break;
-        }
-        return false;
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(*request));
     }
-    enqueue(std::move(*request), wait);
+    changed_.notify_all();
     return true;
 }
 
-bool EspeakVoice::failSpeak(SpeechError reason) {
+void EspeakVoice::stop() {
+    ++generation_;
+    std::shared_ptr<PcmOutput> speaking;
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.clear();
+        speaking = speaking_;
+    }
+    changed_.notify_all();
+    if (speaking) {
+        speaking->interrupt();
+    }
+}
+
+bool EspeakVoice::renderToFile(const QString& path, const QString& text, TextKind kind,
+                               RenderProgress progress) {
+    lastError_ = SpeechError::None;
+    const std::shared_ptr<WaveFileOutput> file = WaveFileOutput::Create(path, engine_.format());
+    if (!file) {
+        return fail(SpeechError::FileNotWritable);
+    }
+    file->setProgressHandler(std::move(progress));
+    const std::optional<Request> request = makeRequest(text, kind, file);
+    if (!request) {
+        file->discard();
+        return fail(SpeechError::UnreadableTextFile);
+    }
+    // Only a rendering of the whole text, completed in the file, counts: a stopped or cancelled
+    // one and a full disk fail it alike.
+    if (renderNow(*request) != Outcome::Done) {
+        file->discard();
+        return fail(file->failure());
+    }
+    return file->complete() || fail(SpeechError::FileNotWritable);
+}
+
+bool EspeakVoice::fail(SpeechError reason) {
     lastError_ = reason;
     return false;
 }
 
-std::optional<EspeakVoice::Request> EspeakVoice::makeRequest(const QString& text, unsigned flags) {
+std::optional<EspeakVoice::Request> EspeakVoice::makeRequest(const QString& text, TextKind kind,
+                                                             std::shared_ptr<PcmOutput> output) {
     Request request;
-    if (flags & kSpeakIsFilename) {
+    if (kind == TextKind::FileName) {
         std::optional<QString> content = ReadTextFile(text, decodeTextFile_);
         if (!content) {
             return std::nullopt;
@@ -134,11 +156,11 @@ std::optional<EspeakVoice::Request> EspeakVoice::makeRequest(const QString& text
     } else {
         request.text = text;
     }
-    request.markup = (flags & kSpeakIsXml) != 0;
+    request.markup = kind == TextKind::Markup;
+    request.output = std::move(output);
+    request.generation = generation_.load();
     const std::lock_guard lock(mutex_);
     request.voice = voice_;
-    request.output = output_;
-    request.generation = generation_.load();
     return request;
 }
 
@@ -154,17 +176,6 @@ EspeakVoice::Outcome EspeakVoice::renderNow(const Request& request) {
     }
     changed_.notify_all();
     return outcome;
-}
-
-void EspeakVoice::enqueue(Request request, bool wait) {
-    std::unique_lock lock(mutex_);
-    request.serial = ++lastSerial_;
-    const quint64 serial = request.serial;
-    queue_.push_back(std::move(request));
-    changed_.notify_all();
-    if (wait) {
-        changed_.wait(lock, [&] { return finishedSerial_ >= serial; });
-    }
 }
 
 void EspeakVoice::waitUntilDone(int milliseconds) {
@@ -185,47 +196,9 @@ bool EspeakVoice::setRate(int rate) {
     return true;
 }
 
-std::shared_ptr<OutputStream> EspeakVoice::outputStream() {
-    const std::lock_guard lock(mutex_);
-    return output_;
-}
-
-std::shared_ptr<OutputStream> EspeakVoice::bindWaveFile(const QString& path,
-                                                        const AudioFormat& format) {
-    if (format != engine_.format()) {
-        return nullptr;
-    }
-    return WaveFileOutput::Create(path, format);
-}
-
-bool EspeakVoice::setOutput(std::shared_ptr<OutputStream> stream) {
-    std::shared_ptr<PcmOutput> output = std::dynamic_pointer_cast<PcmOutput>(std::move(stream));
-    if (!output) {
-        return false;
-    }
-    const std::lock_guard lock(mutex_);
-    output_ = std::move(output);
-    return true;
-}
-
 void EspeakVoice::setEventHandler(EventHandler handler) {
     const std::lock_guard lock(mutex_);
     eventHandler_ = std::move(handler);
-}
-
-void EspeakVoice::purge() {
-    ++generation_;
-    std::shared_ptr<PcmOutput> speaking;
-    {
-        const std::lock_guard lock(mutex_);
-        queue_.clear();
-        finishedSerial_ = lastSerial_;
-        speaking = speaking_;
-    }
-    changed_.notify_all();
-    if (speaking) {
-        speaking->interrupt();
-    }
 }
 
 void EspeakVoice::runQueue() {
@@ -250,7 +223,6 @@ void EspeakVoice::runQueue() {
         }
         speaking_.reset();
         --running_;
-        finishedSerial_ = std::max(finishedSerial_, request.serial);
         changed_.notify_all();
     }
 }
@@ -268,17 +240,17 @@ EspeakVoice::Outcome EspeakVoice::render(const Request& request, bool queued) {
             return Outcome::Stopped;
         }
         if (queued) {
-            post(kSpeechFailed, request.output->failure());
+            post(SpeechEventKind::SpeechFailed, request.output->failure());
         }
         return Outcome::OutputFailed;
     }
-    post(kStreamStart);
+    post(SpeechEventKind::StreamStart);
     const Outcome outcome = synthesizeText(request, stopped);
     request.output->end(stopped);
     if (queued && outcome == Outcome::OutputFailed) {
-        post(kSpeechFailed, request.output->failure());
+        post(SpeechEventKind::SpeechFailed, request.output->failure());
     } else {
-        post(kStreamEnd);
+        post(SpeechEventKind::StreamEnd);
     }
     return outcome;
 }
@@ -339,17 +311,17 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
     return Outcome::Done;
 }
 
-void EspeakVoice::post(int eventId, SpeechError reason) {
+void EspeakVoice::post(SpeechEventKind kind, SpeechError reason) {
     QMetaObject::invokeMethod(
         eventContext_.get(),
-        [this, eventId, reason] {
+        [this, kind, reason] {
             EventHandler handler;
             {
                 const std::lock_guard lock(mutex_);
                 handler = eventHandler_;
             }
             if (handler) {
-                handler(eventId, reason);
+                handler(kind, reason);
             }
         },
         Qt::QueuedConnection);

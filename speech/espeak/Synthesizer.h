@@ -6,7 +6,7 @@
 // which may stop it at once.
 #pragma once
 
-#include "speech/SpeechService.h"
+#include "speech/audio/AudioFormat.h"
 
 #include <QByteArray>
 #include <QString>

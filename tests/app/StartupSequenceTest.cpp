@@ -241,7 +241,7 @@ void StartupSequenceTest::readingHandlersAreBound() {
              app::WelcomeText());
 
     QTest::mouseClick(fixture.form.停止, Qt::LeftButton);
-    QCOMPARE(fixture.service.voice()->purgeCount(), 1);
+    QCOMPARE(fixture.service.voice()->stopCalls, 1);
     QVERIFY(fixture.form.朗读->isEnabled());
     QVERIFY(!fixture.form.停止->isEnabled());
     QCOMPARE(fixture.form.标签1->caption(), reading::kStoppedCaption);
@@ -411,7 +411,7 @@ void StartupSequenceTest::closeRequestFadesOutAndDestroysTheWindow() {
     QVERIFY(fixture.window.isNull());
     QVERIFY(tray.isNull()); // the icon went with the window
     // Stopped at once, and the speech object itself lives on for the exit routine.
-    QCOMPARE(fixture.service.voice()->purgeCount(), 1);
+    QCOMPARE(fixture.service.voice()->stopCalls, 1);
     QVERIFY(fixture.speech.IsCreated());
 }
 

@@ -2,8 +2,8 @@
 #include "fakes/FakeSpeechService.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -11,19 +11,15 @@
 #include <algorithm>
 
 namespace fakes {
+namespace {
 
-using speech::AudioFormat;
-using speech::OutputStream;
+using speech::SpeechError;
+using speech::SpeechEventKind;
 
-bool FakeOutputStream::complete() {
-    if (onComplete_ && !onComplete_()) {
-        return false;
-    }
-    if (!waveFile_) {
-        return true;
-    }
-    const int bytesPerSample = format_.channels * format_.bitsPerSample / 8;
-    const quint32 dataSize = quint32(spokenCharacters_ * bytesPerSample);
+// A 16-bit PCM wave file in `format` holding `frames` silent frames.
+bool WriteSilentWave(const QString& path, const speech::AudioFormat& format, qsizetype frames) {
+    const int bytesPerFrame = format.channels * format.bitsPerSample / 8;
+    const quint32 dataSize = quint32(frames * bytesPerFrame);
     QByteArray bytes;
     const auto add16 = [&bytes](quint16 value) {
         char little[2];
@@ -40,23 +36,21 @@ bool FakeOutputStream::complete() {
     bytes.append("WAVEfmt ");
     add32(16);
     add16(1); // PCM
-    add16(quint16(format_.channels));
-    add32(quint32(format_.sampleRate));
-    add32(quint32(format_.sampleRate * bytesPerSample));
-    add16(quint16(bytesPerSample));
-    add16(quint16(format_.bitsPerSample));
+    add16(quint16(format.channels));
+    add32(quint32(format.sampleRate));
+    add32(quint32(format.sampleRate * bytesPerFrame));
+    add16(quint16(bytesPerFrame));
+    add16(quint16(format.bitsPerSample));
     bytes.append("data");
     add32(dataSize);
     bytes.append(QByteArray(dataSize, '\0'));
-    QFile file(name_);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size() && file.flush();
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-FakeVoice::FakeVoice(FakeSpeechService& service)
-    : service_(service), output_(std::make_shared<FakeOutputStream>(
-                             QStringLiteral("speakers"), FakeSpeechService::kSpeakerFormat)),
-      speakingUntil_(0) {
+} // namespace
+
+FakeVoice::FakeVoice(FakeSpeechService& service) : service_(service), speakingUntil_(0) {
     service_.voice_ = this;
 }
 
@@ -75,44 +69,47 @@ QString FakeVoice::selectedVoice() const {
     return setVoiceCalls.isEmpty() ? QString() : setVoiceCalls.last();
 }
 
-bool FakeVoice::speak(const std::optional<QString>& text, unsigned flags) {
-    speakCalls.push_back({text, flags, output_->name()});
-    lastError_ = service_.speakFails ? service_.speakError : speech::SpeechError::None;
-    if (service_.speakFails) {
+bool FakeVoice::setRate(int rate) {
+    rateCalls.push_back(rate);
+    if (service_.setRateFails) {
         return false;
     }
-    if ((flags & speech::kSpeakPurgeBeforeSpeak) && isSpeaking()) {
-        speakingUntil_ = QDeadlineTimer(0);
-        timerContext_ = std::make_unique<QObject>();
-        scheduleEvent(speech::kStreamEnd, 0);
+    rate_ = rate;
+    return true;
+}
+
+bool FakeVoice::fail(SpeechError reason) {
+    lastError_ = reason;
+    return false;
+}
+
+bool FakeVoice::speak(const QString& text, speech::TextKind kind) {
+    speakCalls.push_back({text, kind});
+    lastError_ = SpeechError::None;
+    if (service_.speakFails) {
+        return fail(service_.speakError);
     }
-    if (!text) {
-        return true;
-    }
-    if (flags & speech::kSpeakAsync) {
-        // Requests queue behind the speech under way.
-        const qint64 start = std::max<qint64>(speakingUntil_.remainingTime(), 0);
-        const std::optional<speech::SpeechError> breaksOff = service_.speechBreaksOff;
-        const qint64 lasting = service_.speakingMilliseconds / (breaksOff ? 2 : 1);
-        speakingUntil_ = QDeadlineTimer(start + lasting);
-        scheduleEvent(speech::kStreamStart, start);
-        if (breaksOff) {
-            scheduleEvent(speech::kSpeechFailed, start + lasting, *breaksOff);
-        } else {
-            scheduleEvent(speech::kStreamEnd, start + lasting);
-        }
+    // Requests queue behind the speech under way.
+    const qint64 start = std::max<qint64>(speakingUntil_.remainingTime(), 0);
+    const std::optional<SpeechError> breaksOff = service_.speechBreaksOff;
+    const qint64 lasting = service_.speakingMilliseconds / (breaksOff ? 2 : 1);
+    speakingUntil_ = QDeadlineTimer(start + lasting);
+    scheduleEvent(SpeechEventKind::StreamStart, start);
+    if (breaksOff) {
+        scheduleEvent(SpeechEventKind::SpeechFailed, start + lasting, *breaksOff);
     } else {
-        // Rendered at once, reporting the start and the end of the text to a wave file's progress
-        // handler, which may cancel it; the events arrive through the event loop afterwards.
-        scheduleEvent(speech::kStreamStart, 0);
-        scheduleEvent(speech::kStreamEnd, 0);
-        const qsizetype length = text->size();
-        output_->addSpokenCharacters(length);
-        if (!output_->reportProgress(0, length) || !output_->reportProgress(length, length)) {
-            return false;
-        }
+        scheduleEvent(SpeechEventKind::StreamEnd, start + lasting);
     }
     return true;
+}
+
+void FakeVoice::stop() {
+    ++stopCalls;
+    if (isSpeaking()) {
+        speakingUntil_ = QDeadlineTimer(0);
+        timerContext_ = std::make_unique<QObject>();
+        scheduleEvent(SpeechEventKind::StreamEnd, 0);
+    }
 }
 
 void FakeVoice::waitUntilDone(int milliseconds) {
@@ -128,54 +125,26 @@ bool FakeVoice::isSpeaking() const {
     return !speakingUntil_.hasExpired();
 }
 
-bool FakeVoice::setRate(int rate) {
-    rateCalls.push_back(rate);
-    if (service_.setRateFails) {
-        return false;
+bool FakeVoice::renderToFile(const QString& path, const QString& text, speech::TextKind kind,
+                             speech::RenderProgress progress) {
+    renderCalls.push_back({path, text, kind});
+    lastError_ = SpeechError::None;
+    if (service_.fileCannotBeCreated || !QFileInfo(path).absoluteDir().exists()) {
+        return fail(SpeechError::FileNotWritable);
     }
-    rate_ = rate;
-    return true;
-}
-
-std::shared_ptr<OutputStream> FakeVoice::outputStream() {
-    if (service_.outputUnreadable) {
-        return nullptr;
+    if (service_.speakFails) {
+        return fail(service_.speakError);
     }
-    return output_;
-}
-
-std::shared_ptr<OutputStream> FakeVoice::bindWaveFile(const QString& path,
-                                                      const AudioFormat& format) {
-    waveBinds.push_back({path, format});
-    if (service_.bindFails || !QFileInfo(path).absoluteDir().exists()) {
-        return nullptr;
+    // The events arrive through the event loop once the rendering has returned.
+    scheduleEvent(SpeechEventKind::StreamStart, 0);
+    scheduleEvent(SpeechEventKind::StreamEnd, 0);
+    const qsizetype length = text.size();
+    if (progress && (!progress(0, length) || !progress(length, length))) {
+        return fail(SpeechError::FileNotWritable);
     }
-    // The stream may outlive this voice, not the service.
-    FakeSpeechService& service = service_;
-    auto stream = std::make_shared<FakeOutputStream>(
-        path, format,
-        [&service, path] {
-            if (FakeVoice* voice = service.voice()) {
-                voice->waveCompletions.push_back({path, voice->outputName()});
-            }
-            return !service.waveFileIncomplete;
-        },
-        [&service, path] {
-            if (FakeVoice* voice = service.voice()) {
-                voice->waveDiscards.push_back(path);
-            }
-        });
-    stream->writeWaveFileOnCompletion();
-    return stream;
-}
-
-bool FakeVoice::setOutput(std::shared_ptr<OutputStream> stream) {
-    auto fake = std::dynamic_pointer_cast<FakeOutputStream>(stream);
-    setOutputCalls.push_back(fake ? fake->name() : QString());
-    if (service_.setOutputFails || !fake) {
-        return false;
+    if (service_.fileIncomplete || !WriteSilentWave(path, FakeSpeechService::kFileFormat, length)) {
+        return fail(SpeechError::FileNotWritable);
     }
-    output_ = std::move(fake);
     return true;
 }
 
@@ -183,32 +152,21 @@ void FakeVoice::setEventHandler(EventHandler handler) {
     handler_ = std::move(handler);
 }
 
-void FakeVoice::emitEvent(int eventId, speech::SpeechError reason) {
+void FakeVoice::emitEvent(SpeechEventKind kind, SpeechError reason) {
     // A copy: the handler may destroy this voice (a target that recreates the speech object).
     const EventHandler handler = handler_;
     if (handler) {
-        handler(eventId, reason);
+        handler(kind, reason);
     }
 }
 
 QString FakeVoice::lastSpokenText() const {
-    for (auto it = speakCalls.rbegin(); it != speakCalls.rend(); ++it) {
-        if (it->text) {
-            return *it->text;
-        }
-    }
-    return {};
+    return speakCalls.empty() ? QString() : speakCalls.back().text;
 }
 
-int FakeVoice::purgeCount() const {
-    return static_cast<int>(std::count_if(speakCalls.begin(), speakCalls.end(), [](const auto& c) {
-        return !c.text && (c.flags & speech::kSpeakPurgeBeforeSpeak);
-    }));
-}
-
-void FakeVoice::scheduleEvent(int eventId, qint64 inMilliseconds, speech::SpeechError reason) {
+void FakeVoice::scheduleEvent(SpeechEventKind kind, qint64 inMilliseconds, SpeechError reason) {
     QTimer::singleShot(std::chrono::milliseconds(inMilliseconds), timerContext_.get(),
-                       [this, eventId, reason] { emitEvent(eventId, reason); });
+                       [this, kind, reason] { emitEvent(kind, reason); });
 }
 
 std::unique_ptr<speech::Voice> FakeSpeechService::createVoice() {

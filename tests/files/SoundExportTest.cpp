@@ -7,6 +7,7 @@
 #include "toolkit/CommonDlg.h"
 #include "toolkit/Components.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,8 +44,7 @@ private slots:
         QCOMPARE(dialogs.questions[0].text, files::kSoundExportQuestion);
         QCOMPARE(dialogs.questions[0].title, QString("Lirvane提示您："));
         QCOMPARE(dialogs.fileRequests.size(), fileDialogs);
-        QVERIFY(service->voice()->waveBinds.empty());
-        QVERIFY(service->voice()->speakCalls.empty());
+        QVERIFY(service->voice()->renderCalls.empty());
         QVERIFY(dialogs.messages.isEmpty());
     }
 
@@ -55,14 +55,12 @@ private slots:
         dialogs.fileAnswers = {chosen, std::nullopt};
         files::ExportSound(文本, 声音, dialogs, *tts, &window);
         FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.waveBinds.size(), 1u);
-        QCOMPARE(voice.waveBinds[0].path, chosen);
-        QCOMPARE(voice.speakCalls.size(), 1u);
-        QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("正文 text"));
-        QCOMPARE(voice.speakCalls[0].flags, 0u);
-        QCOMPARE(voice.speakCalls[0].output, chosen);
-        QCOMPARE(voice.waveCompletions.size(), 1u);
-        QCOMPARE(voice.outputName(), QString("speakers"));
+        QCOMPARE(voice.renderCalls.size(), 1u);
+        QCOMPARE(voice.renderCalls[0].path, chosen);
+        QCOMPARE(voice.renderCalls[0].text, QString("正文 text"));
+        QCOMPARE(voice.renderCalls[0].kind, speech::TextKind::Plain);
+        QVERIFY(QFileInfo(chosen).isFile());
+        QVERIFY(voice.speakCalls.empty());
         QVERIFY(dialogs.messages.isEmpty());
 
         const toolkit::FileDialogRequest& request = dialogs.fileRequests[0];
@@ -80,28 +78,32 @@ private slots:
 
         files::ExportSound(文本, 声音, dialogs, *tts, &window);
         QCOMPARE(dialogs.fileRequests[1].fileName, chosen);
-        QCOMPARE(voice.waveBinds.size(), 1u);
+        QCOMPARE(voice.renderCalls.size(), 1u);
     }
 
-    // A rendering that fails is explained; the voice speaks aloud again afterwards.
+    // A rendering that fails is explained and leaves no file; the voice speaks aloud afterwards.
     void failureIsExplained_data() {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("file cannot be created") << "bindFails";
-        QTest::newRow("disk full") << "waveFileIncomplete";
+        QTest::newRow("folder missing") << "";
+        QTest::newRow("file cannot be created") << "fileCannotBeCreated";
+        QTest::newRow("disk full") << "fileIncomplete";
         QTest::newRow("engine fails") << "speakFails";
     }
     void failureIsExplained() {
         QFETCH(QString, failure);
-        service->bindFails = failure == "bindFails";
-        service->waveFileIncomplete = failure == "waveFileIncomplete";
+        service->fileCannotBeCreated = failure == "fileCannotBeCreated";
+        service->fileIncomplete = failure == "fileIncomplete";
         service->speakFails = failure == "speakFails";
-        dialogs.fileAnswers = {"/gone/a.wav"};
+        const QString path = failure.isEmpty() ? "/gone/a.wav" : folder.filePath("a.wav");
+        dialogs.fileAnswers = {path};
         files::ExportSound(文本, 声音, dialogs, *tts, &window);
         QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY2(dialogs.messages[0].text.startsWith("无法生成声音文件“/gone/a.wav”"),
+        QVERIFY2(dialogs.messages[0].text.startsWith("无法生成声音文件“" + path + "”"),
                  qPrintable(dialogs.messages[0].text));
         QCOMPARE(dialogs.messages[0].title, files::kSoundExportTitle);
-        QCOMPARE(service->voice()->outputName(), QString("speakers"));
+        QVERIFY(!QFileInfo::exists(path));
+        service->speakFails = false;
+        QVERIFY(tts->Speak(0, "aloud"));
     }
 
     void cleanup() {

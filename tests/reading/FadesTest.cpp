@@ -158,7 +158,7 @@ void FadesTest::closeStopsSpeechAndReturnsAtOnce() {
     QVERIFY(!window->fader.CloseWithFade(speech));
 
     QVERIFY(!queuedEventHandled);
-    QCOMPARE(service.voice()->purgeCount(), 1);
+    QCOMPARE(service.voice()->stopCalls, 1);
     QVERIFY(!service.voice()->isSpeaking());
     QCOMPARE(window->时钟2.interval(), 10);
     QVERIFY(window->isVisible());
@@ -195,7 +195,7 @@ void FadesTest::windowClosesOnceAfterTheWait() {
     QTest::qWait(50);
     QCOMPARE(destroyed, 1);
     QVERIFY2(closedAfter >= 1980 - 5, qPrintable(QString::number(closedAfter)));
-    QCOMPARE(service.voice()->purgeCount(), 1);
+    QCOMPARE(service.voice()->stopCalls, 1);
 }
 
 // Something destroys the window while the close request waits: the wait's end finds nothing to

@@ -170,7 +170,7 @@ void ReadingControlTest::startReading() {
             QCOMPARE(voice.speakCalls.size(), size_t(1));
             QCOMPARE(voice.speakCalls[0].text,
                      reading::kGreetingPrefix + content + reading::kClosingSuffix);
-            QCOMPARE(voice.speakCalls[0].flags, unsigned(speech::kSpeakAsync));
+            QCOMPARE(voice.speakCalls[0].kind, speech::TextKind::Plain);
         } else {
             QVERIFY(voice.speakCalls.empty());
         }
@@ -206,7 +206,7 @@ void ReadingControlTest::stopReading() {
 
     reading::StopReading(form.reading, speech);
 
-    QCOMPARE(service.voice()->purgeCount(), 1);
+    QCOMPARE(service.voice()->stopCalls, 1);
     QVERIFY(!service.voice()->isSpeaking());
     QVERIFY(form.isIdle());
     QCOMPARE(form.标签1.caption(), reading::kStoppedCaption);

@@ -91,9 +91,9 @@ void ReadingEndTest::events() {
         else if (step == QLatin1String("stop"))
             reading::StopReading(form.reading, speech);
         else if (step == QLatin1String("begin"))
-            service.voice()->emitEvent(speech::kStreamStart);
+            service.voice()->emitEvent(speech::SpeechEventKind::StreamStart);
         else
-            service.voice()->emitEvent(speech::kStreamEnd);
+            service.voice()->emitEvent(speech::SpeechEventKind::StreamEnd);
     }
 
     QCOMPARE(form.isReading(), reading);

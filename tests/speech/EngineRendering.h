@@ -12,17 +12,13 @@
 
 namespace testing {
 
-// `voice` renders `text` into the wave file `path`, then speaks to its previous output again.
+// `voice`'s rendering of `text` into the wave file `path`; none when the rendering failed.
 inline std::optional<Wave> RenderToWave(speech::Voice& voice, const QString& path,
-                                        const QString& text, unsigned flags = 0) {
-    const std::shared_ptr<speech::OutputStream> previous = voice.outputStream();
-    std::shared_ptr<speech::OutputStream> file = voice.bindWaveFile(path, previous->format());
-    if (!file || !voice.setOutput(file)) {
+                                        const QString& text,
+                                        speech::TextKind kind = speech::TextKind::Plain) {
+    if (!voice.renderToFile(path, text, kind)) {
         return std::nullopt;
     }
-    voice.speak(text, flags);
-    voice.setOutput(previous);
-    file.reset();
     return ReadWave(path);
 }
 

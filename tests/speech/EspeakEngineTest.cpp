@@ -1,5 +1,5 @@
 // The espeak-ng speech service with the real engine, rendering into wave files: the files against
-// what `espeak-ng -w` renders, mixed Chinese and English reading, speak modes, rate and events.
+// what `espeak-ng -w` renders, mixed Chinese and English reading, text kinds, rate and events.
 #include "EngineRendering.h"
 #include "FileSizeLimit.h"
 #include "WaveReader.h"
@@ -34,6 +34,8 @@ const QString kChinese = QStringLiteral("浮云终日行，游子久不至。三
                                         "告归常局促，苦道来不易。江湖多风波，舟楫恐失坠。");
 const QString kGreeting = QStringLiteral("欢迎使用Lirvane！程序即将开始朗读");
 
+const speech::AudioFormat kEngineFormat{22050, 1, 16};
+
 constexpr double kLoud = 500; // RMS of speech is in the thousands, silence is 0
 
 quint16 English() {
@@ -62,9 +64,10 @@ private slots:
         QVERIFY(render(kGreeting));
     }
 
-    void outputFormatIsTheEngines() {
-        const speech::AudioFormat format = voice->outputStream()->format();
-        QCOMPARE(format, (speech::AudioFormat{22050, 1, 16}));
+    void renderingIsInTheEnginesFormat() {
+        const std::optional<Wave> wave = render(QStringLiteral("Hello"));
+        QVERIFY(wave);
+        QCOMPARE(wave->format, kEngineFormat);
     }
 
     // A rendered file is a valid wave file in the output format, holds speech, and lasts as long
@@ -89,7 +92,7 @@ private slots:
         QVERIFY(voice->setVoice(token));
         const std::optional<Wave> ours = render(text);
         QVERIFY(ours);
-        QCOMPARE(ours->format, voice->outputStream()->format());
+        QCOMPARE(ours->format, kEngineFormat);
         QVERIFY2(testing::Rms(ours->samples) > kLoud, "the file is silent");
         const std::optional<Wave> theirs = espeakNg(espeakVoice, text);
         const double expected = testing::SpeechSeconds(*theirs);
@@ -153,7 +156,7 @@ private slots:
         file.write(bytes);
         file.close();
         QVERIFY(voice->setVoice("cmn-mixed"));
-        const std::optional<Wave> fromFile = render(path, speech::kSpeakIsFilename);
+        const std::optional<Wave> fromFile = render(path, speech::TextKind::FileName);
         QVERIFY(fromFile);
         // Misread bytes would be read as other letters or not at all.
         const QVector<qint16> direct = render(kGreeting)->samples;
@@ -163,17 +166,26 @@ private slots:
                                 .arg(direct.size())));
     }
 
+    // A text file that cannot be read is refused for speaking and rendering alike, and the
+    // rendering leaves no file.
     void unreadableFileIsRefused() {
-        QVERIFY(!voice->speak(dir.filePath("missing.txt"), speech::kSpeakIsFilename));
-        QVERIFY(!voice->speak(dir.path(), speech::kSpeakIsFilename));
+        for (const QString& textFile : {dir.filePath("missing.txt"), dir.path()}) {
+            QVERIFY(!voice->speak(textFile, speech::TextKind::FileName));
+            QCOMPARE(voice->lastError(), speech::SpeechError::UnreadableTextFile);
+            const QString path = dir.filePath("unread.wav");
+            QVERIFY(!voice->renderToFile(path, textFile, speech::TextKind::FileName));
+            QCOMPARE(voice->lastError(), speech::SpeechError::UnreadableTextFile);
+            QCOMPARE(QDir(dir.path()).entryList({"unread*"}, QDir::Files | QDir::Hidden), {});
+        }
     }
 
     // Markup is obeyed, not read aloud: a one-second break lengthens the speech by a second.
     void markup() {
         QVERIFY(voice->setVoice("en-us"));
-        const std::optional<Wave> plain = render("<speak>Hello world</speak>", speech::kSpeakIsXml);
+        const std::optional<Wave> plain =
+            render("<speak>Hello world</speak>", speech::TextKind::Markup);
         const std::optional<Wave> withBreak =
-            render("<speak>Hello <break time=\"1000ms\"/> world</speak>", speech::kSpeakIsXml);
+            render("<speak>Hello <break time=\"1000ms\"/> world</speak>", speech::TextKind::Markup);
         const std::optional<Wave> text = render("Hello world");
         QVERIFY(Similarity(plain->samples, text->samples) > 0.9);
         QVERIFY(std::abs(plain->seconds() - text->seconds()) < 0.1);
@@ -238,40 +250,38 @@ private slots:
     // Stream start and end arrive on the thread that created the voice, from its event loop.
     void eventsComeFromTheEventLoop() {
         QCoreApplication::sendPostedEvents(); // events of earlier tests
-        QList<int> events;
+        QList<speech::SpeechEventKind> events;
         QList<QThread*> threads;
-        voice->setEventHandler([&](int id, speech::SpeechError) {
-            events.append(id);
+        voice->setEventHandler([&](speech::SpeechEventKind kind, speech::SpeechError) {
+            events.append(kind);
             threads.append(QThread::currentThread());
         });
-        auto previous = voice->outputStream();
-        auto file = voice->bindWaveFile(dir.filePath("events.wav"), previous->format());
-        QVERIFY(voice->setOutput(file));
-        QVERIFY(voice->speak(QStringLiteral("Hello"), speech::kSpeakAsync));
-        voice->waitUntilDone(-1);
+        QVERIFY(voice->renderToFile(dir.filePath("events.wav"), "Hello", speech::TextKind::Plain));
         QVERIFY(events.isEmpty());
-        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(events, (QList<speech::SpeechEventKind>{speech::SpeechEventKind::StreamStart,
+                                                             speech::SpeechEventKind::StreamEnd}));
         QCOMPARE(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
         voice->setEventHandler({});
-        voice->setOutput(previous);
     }
 
-    // A purge stops an asynchronous rendering at once, and the stopped rendering leaves no file.
-    void purgeStopsRendering() {
+    // A rendering cancelled through its progress stops at once: it takes less time than a
+    // rendering of a fraction of its text, and leaves no file.
+    void cancelStopsRendering() {
         QVERIFY(voice->setVoice("en-us"));
-        const std::optional<Wave> once = render(kEnglish);
-        QVERIFY(once);
-        auto previous = voice->outputStream();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(render(kEnglish.repeated(4)));
+        const qint64 whole = clock.elapsed();
         const QString path = dir.filePath("stopped.wav");
-        auto file = voice->bindWaveFile(path, previous->format());
-        QVERIFY(voice->setOutput(file));
-        QVERIFY(voice->speak(kEnglish.repeated(200), speech::kSpeakAsync));
-        QThread::msleep(50);
-        QVERIFY(voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak));
-        voice->waitUntilDone(-1);
-        voice->setOutput(previous);
-        QVERIFY(!file->complete());
-        file.reset();
+        clock.restart();
+        QVERIFY(!voice->renderToFile(path, kEnglish.repeated(200), speech::TextKind::Plain,
+                                     [](qsizetype done, qsizetype) { return done == 0; }));
+        const qint64 cancelled = clock.elapsed();
+        QCOMPARE(voice->lastError(), speech::SpeechError::FileNotWritable);
+        QVERIFY2(
+            cancelled < whole,
+            qPrintable(
+                QString("cancelled after %1 ms, 4 paragraphs in %2 ms").arg(cancelled).arg(whole)));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList({"stopped*"}, QDir::Files | QDir::Hidden), {});
     }
@@ -381,9 +391,10 @@ private slots:
     }
 
 private:
-    std::optional<Wave> render(const QString& text, unsigned flags = 0) {
+    std::optional<Wave> render(const QString& text,
+                               speech::TextKind kind = speech::TextKind::Plain) {
         const QString path = dir.filePath(QString("render%1.wav").arg(++renders));
-        return testing::RenderToWave(*voice, path, text, flags);
+        return testing::RenderToWave(*voice, path, text, kind);
     }
 
     // espeak-ng's own rendering; skips the test when the program is missing.

@@ -71,7 +71,8 @@ private slots:
         if (!voice) {
             QSKIP("espeak-ng cannot start on this machine");
         }
-        voice->setEventHandler([this](int id, speech::SpeechError) { events.append(id); });
+        voice->setEventHandler(
+            [this](speech::SpeechEventKind id, speech::SpeechError) { events.append(id); });
         QVERIFY(dir.isValid());
     }
 
@@ -82,7 +83,7 @@ private slots:
     }
 
     void cleanup() {
-        voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak);
+        voice->stop();
         voice->waitUntilDone(5000);
     }
 
@@ -95,7 +96,7 @@ private slots:
             testing::RenderToWave(*renderer, dir.filePath("greeting.wav"), kGreeting);
         QVERIFY(rendering);
         const Clock::time_point asked = Clock::now();
-        QVERIFY(voice->speak(kGreeting, speech::kSpeakAsync));
+        QVERIFY(voice->speak(kGreeting, speech::TextKind::Plain));
         voice->waitUntilDone(-1);
         const Clock::time_point done = Clock::now();
         QTest::qWait(200);
@@ -108,7 +109,8 @@ private slots:
         QVERIFY2(heard > 0.85 * rendered && heard < 1.2 * rendered,
                  qPrintable(QString("heard %1 s of %2 s").arg(heard).arg(rendered)));
         QVERIFY2(*last < done + 200ms, "the voice reported the end before it was heard");
-        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(events, (QList<speech::SpeechEventKind>{speech::SpeechEventKind::StreamStart,
+                                                             speech::SpeechEventKind::StreamEnd}));
     }
 
     // Speech goes on without a gap where the voice changes with the script; the longest silence
@@ -126,7 +128,7 @@ private slots:
         }
         QVERIFY2(pause > 0.2, "the rendering has no pause at the paragraph break");
         const Clock::time_point asked = Clock::now();
-        QVERIFY(voice->speak(text, speech::kSpeakAsync));
+        QVERIFY(voice->speak(text, speech::TextKind::Plain));
         voice->waitUntilDone(-1);
         QTest::qWait(200);
         const std::optional<Clock::time_point> first = recorder.firstSoundAfter(asked);
@@ -140,11 +142,11 @@ private slots:
     // A stop silences speech under way at once and ends the stream.
     void stopSilencesSpeech() {
         const Clock::time_point asked = Clock::now();
-        QVERIFY(voice->speak(kEnglish.repeated(20), speech::kSpeakAsync));
+        QVERIFY(voice->speak(kEnglish.repeated(20), speech::TextKind::Plain));
         QVERIFY(WaitForSound(recorder, asked));
         QTest::qWait(500);
         const Clock::time_point stopped = Clock::now();
-        QVERIFY(voice->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak));
+        voice->stop();
         voice->waitUntilDone(-1);
         QTest::qWait(400);
         const std::optional<Clock::time_point> last = recorder.lastSoundAfter(asked);
@@ -152,7 +154,8 @@ private slots:
         QVERIFY2(
             *last < stopped + 150ms,
             qPrintable(QString("heard %1 ms after the stop").arg(Milliseconds(*last - stopped))));
-        QTRY_COMPARE(events, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(events, (QList<speech::SpeechEventKind>{speech::SpeechEventKind::StreamStart,
+                                                             speech::SpeechEventKind::StreamEnd}));
     }
 
     // A rate change acts on the speech under way: what remains after the change is much shorter
@@ -205,13 +208,13 @@ private slots:
         address.set("unix:" + dir.filePath("no-server"));
         std::unique_ptr<speech::Voice> lonely = service.createVoice();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound server"));
-        QVERIFY(!lonely->speak(kGreeting, speech::kSpeakAsync));
+        QVERIFY(!lonely->speak(kGreeting, speech::TextKind::Plain));
 
         address.set(testServer);
         const Clock::time_point asked = Clock::now();
-        QVERIFY(lonely->speak(kGreeting, speech::kSpeakAsync));
+        QVERIFY(lonely->speak(kGreeting, speech::TextKind::Plain));
         QVERIFY(WaitForSound(recorder, asked));
-        lonely->speak(std::nullopt, speech::kSpeakPurgeBeforeSpeak);
+        lonely->stop();
     }
 
     // A server that goes away mid-speech ends the speech cleanly with one line in the log; the
@@ -225,27 +228,30 @@ private slots:
         QVERIFY(server.start("first"));
         address.set(server.address());
         std::unique_ptr<speech::Voice> voiceOfItsOwn = service.createVoice();
-        QList<int> itsEvents;
+        QList<speech::SpeechEventKind> itsEvents;
         QList<speech::SpeechError> reasons;
-        voiceOfItsOwn->setEventHandler([&](int id, speech::SpeechError reason) {
+        voiceOfItsOwn->setEventHandler([&](speech::SpeechEventKind id, speech::SpeechError reason) {
             itsEvents.append(id);
             reasons.append(reason);
         });
-        QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::kSpeakAsync));
-        QTRY_COMPARE(itsEvents, QList<int>{speech::kStreamStart});
+        QVERIFY(voiceOfItsOwn->speak(kEnglish.repeated(10), speech::TextKind::Plain));
+        QTRY_COMPARE(itsEvents,
+                     QList<speech::SpeechEventKind>{speech::SpeechEventKind::StreamStart});
         QTest::qWait(300);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Lost the sound server"));
         server.kill();
         voiceOfItsOwn->waitUntilDone(-1);
-        QTRY_COMPARE(itsEvents, (QList<int>{speech::kStreamStart, speech::kSpeechFailed}));
+        QTRY_COMPARE(itsEvents,
+                     (QList<speech::SpeechEventKind>{speech::SpeechEventKind::StreamStart,
+                                                     speech::SpeechEventKind::SpeechFailed}));
         QCOMPARE(reasons.last(), speech::SpeechError::SoundServerLost);
 
         QVERIFY(server.start("second"));
         address.set(server.address());
         QElapsedTimer speaking;
         speaking.start();
-        QVERIFY(voiceOfItsOwn->speak(QStringLiteral("Hello again."), speech::kSpeakAsync));
+        QVERIFY(voiceOfItsOwn->speak(QStringLiteral("Hello again."), speech::TextKind::Plain));
         voiceOfItsOwn->waitUntilDone(5000);
         // Played, not dropped: it took about as long as it lasts.
         QVERIFY2(speaking.elapsed() > 600, qPrintable(QString::number(speaking.elapsed())));
@@ -254,7 +260,7 @@ private slots:
         server.freeze(true);
         std::unique_ptr<speech::Voice> latecomer = service.createVoice();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
-        QVERIFY(!latecomer->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QVERIFY(!latecomer->speak(QStringLiteral("Hello."), speech::TextKind::Plain));
         QCOMPARE(latecomer->lastError(), speech::SpeechError::SoundServerNotAnswering);
         server.freeze(false);
     }
@@ -271,25 +277,26 @@ private slots:
         QVERIFY(server.start("freezing"));
         address.set(server.address());
         std::unique_ptr<speech::Voice> connected = service.createVoice();
-        QList<std::pair<int, speech::SpeechError>> itsEvents;
-        connected->setEventHandler([&](int id, speech::SpeechError reason) {
+        QList<std::pair<speech::SpeechEventKind, speech::SpeechError>> itsEvents;
+        connected->setEventHandler([&](speech::SpeechEventKind id, speech::SpeechError reason) {
             itsEvents.append({id, reason});
         });
-        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::TextKind::Plain));
         connected->waitUntilDone(-1);
         QTRY_COMPARE(itsEvents.size(), 2);
         itsEvents.clear();
 
-        const std::pair<int, speech::SpeechError> notAnswering{
-            speech::kSpeechFailed, speech::SpeechError::SoundServerNotAnswering};
+        const std::pair<speech::SpeechEventKind, speech::SpeechError> notAnswering{
+            speech::SpeechEventKind::SpeechFailed, speech::SpeechError::SoundServerNotAnswering};
         server.freeze(true);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The sound server does not answer"));
-        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::kSpeakAsync));
-        QTRY_COMPARE(itsEvents, (QList<std::pair<int, speech::SpeechError>>{notAnswering}));
+        QVERIFY(connected->speak(QStringLiteral("Hello."), speech::TextKind::Plain));
+        QTRY_COMPARE(itsEvents, (QList<std::pair<speech::SpeechEventKind, speech::SpeechError>>{
+                                    notAnswering}));
         server.freeze(false);
         itsEvents.clear();
 
-        QVERIFY(connected->speak(kEnglish.repeated(10), speech::kSpeakAsync));
+        QVERIFY(connected->speak(kEnglish.repeated(10), speech::TextKind::Plain));
         QTRY_COMPARE(itsEvents.size(), 1);
         QTRY_VERIFY(server.hasPlayback());
         QTest::ignoreMessage(QtWarningMsg, "The sound server stopped taking sound");
@@ -303,7 +310,7 @@ private:
     // Speaks, changes the rate once speech is heard and returns how long speech went on after.
     qint64 remainingAfterRateChange(int rate) {
         const Clock::time_point asked = Clock::now();
-        if (!voice->speak(kEnglish, speech::kSpeakAsync)) {
+        if (!voice->speak(kEnglish, speech::TextKind::Plain)) {
             return -1;
         }
         const std::optional<Clock::time_point> first = WaitForSound(recorder, asked);
@@ -322,7 +329,7 @@ private:
     PulseRecorder recorder;
     speech::EspeakService service;
     std::unique_ptr<speech::Voice> voice;
-    QList<int> events;
+    QList<speech::SpeechEventKind> events;
     QTemporaryDir dir;
 };
 

@@ -15,6 +15,10 @@
 
 using speech::ETextToSpeech;
 using speech::SpeechError;
+using speech::SpeechEventKind;
+using Kinds = QList<SpeechEventKind>;
+constexpr SpeechEventKind kStart = SpeechEventKind::StreamStart;
+constexpr SpeechEventKind kEnd = SpeechEventKind::StreamEnd;
 
 namespace {
 
@@ -36,7 +40,7 @@ quint16 English() {
 class EventRecorder : public QObject {
 public:
     EventRecorder() { clock.start(); }
-    QList<int> ids;
+    QList<SpeechEventKind> kinds;
     QList<SpeechError> reasons;
     QList<qint64> at; // milliseconds since the recorder was made
     QElapsedTimer clock;
@@ -45,7 +49,7 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == speech::SpeechEvent::kType) {
             const auto* speechEvent = static_cast<speech::SpeechEvent*>(event);
-            ids.append(speechEvent->eventId());
+            kinds.append(speechEvent->kind());
             reasons.append(speechEvent->reason());
             at.append(clock.elapsed());
             return true;
@@ -95,7 +99,7 @@ private slots:
         EventRecorder target;
         QVERIFY(tts->Speak(0, kShort, 0, &target));
         QCOMPARE(tts->LastError(), SpeechError::None);
-        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(target.kinds, (Kinds{kStart, kEnd}));
         QCOMPARE(target.reasons, (QList<SpeechError>{SpeechError::None, SpeechError::None}));
         const qint64 spokenFor = target.at[1] - target.at[0];
 
@@ -106,8 +110,8 @@ private slots:
         QVERIFY2(
             waited >= spokenFor / 2,
             qPrintable(QString("waited %1 ms, speaking lasts %2 ms").arg(waited).arg(spokenFor)));
-        QTRY_COMPARE(target.ids.size(), 4);
-        QCOMPARE(target.ids.mid(2), (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(target.kinds.size(), 4);
+        QCOMPARE(target.kinds.mid(2), (Kinds{kStart, kEnd}));
     }
 
     // Stop ends the stream under way at once; nothing more is heard of it, and the next speech
@@ -128,18 +132,17 @@ private slots:
         }
         EventRecorder target;
         QVERIFY(tts->Speak(0, kLong, 0, &target));
-        QTRY_COMPARE(target.ids, QList<int>{speech::kStreamStart});
+        QTRY_COMPARE(target.kinds, Kinds{kStart});
         QVERIFY(tts->Stop());
         QCOMPARE(tts->LastError(), SpeechError::None);
-        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(target.kinds, (Kinds{kStart, kEnd}));
 
         if (fake) {
             fake->speakingMilliseconds = 100;
         }
         QVERIFY(tts->Speak(0, kShort, -1, &target));
-        QTRY_COMPARE(target.ids.size(), 4);
-        QCOMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kStreamEnd,
-                                         speech::kStreamStart, speech::kStreamEnd}));
+        QTRY_COMPARE(target.kinds.size(), 4);
+        QCOMPARE(target.kinds, (Kinds{kStart, kEnd, kStart, kEnd}));
     }
 
     // The ends of the rate scale are taken, one step past either end is refused.
@@ -172,35 +175,46 @@ private slots:
     }
 
     // A rendering leaves a readable wave file, sound for a text and a valid file for an empty
-    // one; a file in a folder that does not exist is refused as not writable and not created.
+    // one, and raises the stream events; a file in a folder that does not exist is refused as not
+    // writable and not created, and a rendering cancelled through its progress leaves no file.
     void rendering_data() {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("file"); // in the test's folder
+        QTest::addColumn<bool>("cancel");
         QTest::addColumn<bool>("rendered");
         forEachEngine([](Engine engine, const QString& name) {
             QTest::addRow("%s, text", qPrintable(name))
-                << engine << kShort << QString("text.wav") << true;
+                << engine << kShort << QString("text.wav") << false << true;
             QTest::addRow("%s, empty text", qPrintable(name))
-                << engine << QString() << QString("empty.wav") << true;
+                << engine << QString() << QString("empty.wav") << false << true;
             QTest::addRow("%s, missing folder", qPrintable(name))
-                << engine << kShort << QString("missing/speech.wav") << false;
+                << engine << kShort << QString("missing/speech.wav") << false << false;
+            QTest::addRow("%s, cancelled", qPrintable(name))
+                << engine << kShort << QString("cancelled.wav") << true << false;
         });
     }
     void rendering() {
         QFETCH(Engine, engine);
         QFETCH(QString, text);
         QFETCH(QString, file);
+        QFETCH(bool, cancel);
         QFETCH(bool, rendered);
         if (!start(engine, false)) {
             QSKIP(qPrintable(skipReason));
         }
         const QString path = dir.filePath(QTest::currentDataTag()).replace(' ', '_') + '-' + file;
-        if (!rendered && engine == Engine::Espeak) {
+        if (file.startsWith("missing/") && engine == Engine::Espeak) {
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("^Cannot create the wave file .*speech.wav: "));
         }
-        QCOMPARE(tts->SpeakToWaveFile(0, text, path), rendered);
+        EventRecorder target;
+        QVERIFY(tts->Speak(3, QString(), 0, &target));
+        const auto progress = [cancel](qsizetype, qsizetype) { return !cancel; };
+        QCOMPARE(tts->SpeakToWaveFile(0, text, path, progress), rendered);
+        if (rendered) {
+            QTRY_COMPARE(target.kinds, (Kinds{kStart, kEnd}));
+        }
         QCOMPARE(tts->LastError(), rendered ? SpeechError::None : SpeechError::FileNotWritable);
         const std::optional<testing::Wave> wave = testing::ReadWave(path);
         QCOMPARE(wave.has_value(), rendered);
@@ -246,9 +260,9 @@ private slots:
         }
         EventRecorder target;
         if (tts->Speak(0, kShort, 0, &target)) {
-            QTRY_VERIFY(target.ids.contains(speech::kSpeechFailed));
+            QTRY_VERIFY(target.kinds.contains(SpeechEventKind::SpeechFailed));
             QCOMPARE(target.reasons.last(), SpeechError::NoSoundServer);
-            QVERIFY(!target.ids.contains(speech::kStreamEnd));
+            QVERIFY(!target.kinds.contains(kEnd));
         } else {
             QCOMPARE(tts->LastError(), SpeechError::NoSoundServer);
         }

@@ -4,6 +4,8 @@
 #include "speech/TextToSpeech.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@ Q_DECLARE_METATYPE(Command)
 // A command on the speech object after the fake service was set up.
 Q_DECLARE_METATYPE(Scenario)
 Q_DECLARE_METATYPE(speech::SpeechError)
+Q_DECLARE_METATYPE(speech::TextKind)
 
 namespace {
 
@@ -41,17 +44,21 @@ QString FullDiskFile() {
     return WaveFile(QStringLiteral("disk.wav"));
 }
 
-// Records the ids of the speech events it receives, and their reasons.
+using speech::SpeechEventKind;
+using speech::TextKind;
+using Kinds = QList<SpeechEventKind>;
+
+// Records the kinds of the speech events it receives, and their reasons.
 class EventRecorder : public QObject {
 public:
-    QList<int> ids;
+    Kinds kinds;
     QList<SpeechError> reasons;
 
 protected:
     bool event(QEvent* event) override {
         if (event->type() == speech::SpeechEvent::kType) {
             const auto* speechEvent = static_cast<speech::SpeechEvent*>(event);
-            ids.append(speechEvent->eventId());
+            kinds.append(speechEvent->kind());
             reasons.append(speechEvent->reason());
             return true;
         }
@@ -116,38 +123,41 @@ private slots:
         QCOMPARE(service->voice(), nullptr);
     }
 
+    // Each mode speaks its kind of text, in the background; 3 speaks nothing.
     void speakModes_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("result");
-        QTest::addColumn<int>("flags"); // -1: the voice is not asked to speak
-        QTest::newRow("0 text") << 0 << true << int(speech::kSpeakAsync);
-        QTest::newRow("1 file name")
-            << 1 << true << int(speech::kSpeakAsync | speech::kSpeakIsFilename);
-        QTest::newRow("2 markup") << 2 << true << int(speech::kSpeakAsync | speech::kSpeakIsXml);
-        QTest::newRow("3 nothing") << 3 << true << -1;
-        QTest::newRow("4 rejected") << 4 << false << -1;
-        QTest::newRow("-1 rejected") << -1 << false << -1;
+        QTest::addColumn<bool>("spoken");
+        QTest::addColumn<TextKind>("kind");
+        QTest::newRow("0 text") << 0 << true << true << TextKind::Plain;
+        QTest::newRow("1 file name") << 1 << true << true << TextKind::FileName;
+        QTest::newRow("2 markup") << 2 << true << true << TextKind::Markup;
+        QTest::newRow("3 nothing") << 3 << true << false << TextKind::Plain;
+        QTest::newRow("4 rejected") << 4 << false << false << TextKind::Plain;
+        QTest::newRow("-1 rejected") << -1 << false << false << TextKind::Plain;
     }
     void speakModes() {
         QFETCH(int, mode);
         QFETCH(bool, result);
-        QFETCH(int, flags);
+        QFETCH(bool, spoken);
+        QFETCH(TextKind, kind);
         QCOMPARE(tts->Speak(mode, "你好 hello"), result);
         FakeVoice& voice = *service->voice();
-        if (flags < 0) {
+        QVERIFY(voice.renderCalls.empty());
+        if (!spoken) {
             QCOMPARE(voice.speakCalls.size(), 0u);
             return;
         }
         QCOMPARE(voice.speakCalls.size(), 1u);
-        QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("你好 hello"));
-        QCOMPARE(voice.speakCalls[0].flags, unsigned(flags));
-        QCOMPARE(voice.speakCalls[0].output, QString("speakers"));
+        QCOMPARE(voice.speakCalls[0].text, QString("你好 hello"));
+        QCOMPARE(voice.speakCalls[0].kind, kind);
         QVERIFY(voice.waitCalls.empty());
     }
 
     void speakEmptyTextIsStillAText() {
         QVERIFY(tts->Speak(0, ""));
-        QCOMPARE(service->voice()->speakCalls.at(0).text, std::optional<QString>(""));
+        QCOMPARE(service->voice()->speakCalls.size(), 1u);
+        QCOMPARE(service->voice()->speakCalls.at(0).text, QString(""));
     }
 
     void speakReportsTheServiceFailure() {
@@ -194,13 +204,25 @@ private slots:
             << SpeechError::InvalidArgument;
         QTest::newRow("wave file cannot be created")
             << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
-                   fake.bindFails = true;
+                   fake.fileCannotBeCreated = true;
+                   return object.SpeakToWaveFile(0, "t", OutFile());
+               })
+            << SpeechError::FileNotWritable;
+        QTest::newRow("wave file's folder missing")
+            << Scenario([](FakeSpeechService&, ETextToSpeech& object) {
                    return object.SpeakToWaveFile(0, "t", "/no/such/folder/out.wav");
                })
             << SpeechError::FileNotWritable;
+        QTest::newRow("text file to render unreadable")
+            << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
+                   fake.speakFails = true;
+                   fake.speakError = SpeechError::UnreadableTextFile;
+                   return object.SpeakToWaveFile(1, "gone.txt", OutFile());
+               })
+            << SpeechError::UnreadableTextFile;
         QTest::newRow("wave file not written to its end")
             << Scenario([](FakeSpeechService& fake, ETextToSpeech& object) {
-                   fake.waveFileIncomplete = true;
+                   fake.fileIncomplete = true;
                    return object.SpeakToWaveFile(0, "t", FullDiskFile());
                })
             << SpeechError::FileNotWritable;
@@ -234,7 +256,8 @@ private slots:
         EventRecorder target;
         QVERIFY(tts->Speak(0, "text", 0, &target));
         QCOMPARE(tts->LastError(), SpeechError::None);
-        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kSpeechFailed}));
+        QTRY_COMPARE(target.kinds,
+                     (Kinds{SpeechEventKind::StreamStart, SpeechEventKind::SpeechFailed}));
         QCOMPARE(target.reasons,
                  (QList<SpeechError>{SpeechError::None, SpeechError::SoundServerLost}));
     }
@@ -291,18 +314,20 @@ private slots:
         QCOMPARE(service->voice()->isSpeaking(), stillSpeaking);
     }
 
-    void stopPurges() {
+    // Stop silences speech under way, and succeeds with nothing to stop as well.
+    void stopSilences() {
+        EventRecorder target;
         QVERIFY(tts->Stop());
         service->speakingMilliseconds = 5000;
-        QVERIFY(tts->Speak(0, "long text"));
+        QVERIFY(tts->Speak(0, "long text", 0, &target));
+        QTRY_COMPARE(target.kinds, Kinds{SpeechEventKind::StreamStart});
         QVERIFY(tts->Stop());
         FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.purgeCount(), 2);
-        QCOMPARE(voice.speakCalls.back().text, std::nullopt);
-        QCOMPARE(voice.speakCalls.back().flags, unsigned(speech::kSpeakPurgeBeforeSpeak));
+        QCOMPARE(voice.stopCalls, 2);
+        QCOMPARE(voice.speakCalls.size(), 1u);
         QVERIFY(!voice.isSpeaking());
-        service->speakFails = true;
-        QVERIFY(!tts->Stop());
+        QTRY_COMPARE(target.kinds,
+                     (Kinds{SpeechEventKind::StreamStart, SpeechEventKind::StreamEnd}));
     }
 
     void setRate_data() {
@@ -331,137 +356,97 @@ private slots:
         QVERIFY(!tts->SetRate(2));
     }
 
-    // The file is bound in the current output's format, spoken to synchronously, and the voice
-    // speaks to the sound server again afterwards.
+    // Each mode renders its kind of text into the file synchronously; 3 makes a file without
+    // sound. Nothing is spoken aloud.
     void speakToWaveFile_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("flags"); // -1: nothing spoken
-        QTest::newRow("0 text") << 0 << 0;
-        QTest::newRow("1 file name") << 1 << int(speech::kSpeakIsFilename);
-        QTest::newRow("2 markup") << 2 << int(speech::kSpeakIsXml);
-        QTest::newRow("3 creates the file only") << 3 << -1;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextKind>("kind");
+        QTest::newRow("0 text") << 0 << "正文" << TextKind::Plain;
+        QTest::newRow("1 file name") << 1 << "正文" << TextKind::FileName;
+        QTest::newRow("2 markup") << 2 << "正文" << TextKind::Markup;
+        QTest::newRow("3 creates the file only") << 3 << "" << TextKind::Plain;
     }
     void speakToWaveFile() {
         QFETCH(int, mode);
-        QFETCH(int, flags);
+        QFETCH(QString, text);
+        QFETCH(TextKind, kind);
+        QFile::remove(OutFile());
         QVERIFY(tts->SpeakToWaveFile(mode, "正文", OutFile()));
         FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.waveBinds.size(), 1u);
-        QCOMPARE(voice.waveBinds[0].path, OutFile());
-        QCOMPARE(voice.waveBinds[0].format, FakeSpeechService::kSpeakerFormat);
-        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{OutFile(), "speakers"}));
-        QCOMPARE(voice.outputName(), QString("speakers"));
-        // Completed once the voice has let go of it, before the result is given.
-        QCOMPARE(voice.waveCompletions.size(), 1u);
-        QCOMPARE(voice.waveCompletions[0].path, OutFile());
-        QCOMPARE(voice.waveCompletions[0].output, QString("speakers"));
+        QCOMPARE(voice.renderCalls.size(), 1u);
+        QCOMPARE(voice.renderCalls[0].path, OutFile());
+        QCOMPARE(voice.renderCalls[0].text, text);
+        QCOMPARE(voice.renderCalls[0].kind, kind);
+        QVERIFY(QFileInfo(OutFile()).isFile());
+        QVERIFY(voice.speakCalls.empty());
         QVERIFY(voice.waitCalls.empty());
-        if (flags < 0) {
-            QCOMPARE(voice.speakCalls.size(), 0u);
-            return;
-        }
-        QCOMPARE(voice.speakCalls.size(), 1u);
-        QCOMPARE(voice.speakCalls[0].text, std::optional<QString>("正文"));
-        QCOMPARE(voice.speakCalls[0].flags, unsigned(flags));
-        QCOMPARE(voice.speakCalls[0].output, OutFile());
-
-        QVERIFY(tts->Speak(0, "aloud"));
-        QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
     }
 
-    // Each failure before the rendering leaves the output alone and speaks nothing.
-    void speakToWaveFileFailures_data() {
+    // A rendering that fails, is cancelled through its progress or is refused leaves the file that
+    // was there before as it was.
+    void failedRenderingKeepsTheEarlierFile_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<std::size_t>("binds");
-        QTest::newRow("mode 4") << 4 << "" << std::size_t(0);
-        QTest::newRow("mode -1") << -1 << "" << std::size_t(0);
-        QTest::newRow("output unreadable") << 0 << "outputUnreadable" << std::size_t(0);
-        QTest::newRow("file cannot be bound") << 0 << "bindFails" << std::size_t(1);
-        QTest::newRow("output cannot be switched") << 0 << "setOutputFails" << std::size_t(1);
-    }
-    void speakToWaveFileFailures() {
-        QFETCH(int, mode);
-        QFETCH(QString, failure);
-        QFETCH(std::size_t, binds);
-        service->outputUnreadable = failure == "outputUnreadable";
-        service->bindFails = failure == "bindFails";
-        service->setOutputFails = failure == "setOutputFails";
-        QVERIFY(!tts->SpeakToWaveFile(mode, "text", "/no/such/folder/out.wav"));
-        FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.waveBinds.size(), binds);
-        QCOMPARE(voice.outputName(), QString("speakers"));
-        QCOMPARE(voice.speakCalls.size(), 0u);
-    }
-
-    // A file that could not be written to its end (a full disk) fails the rendering; the voice
-    // speaks to the sound server again all the same.
-    void incompleteWaveFileFails_data() {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<std::size_t>("spoken");
-        QTest::newRow("0 text") << 0 << std::size_t(1);
-        QTest::newRow("3 header only") << 3 << std::size_t(0);
-    }
-    void incompleteWaveFileFails() {
-        QFETCH(int, mode);
-        QFETCH(std::size_t, spoken);
-        service->waveFileIncomplete = true;
-        QVERIFY(!tts->SpeakToWaveFile(mode, "正文", FullDiskFile()));
-        FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.speakCalls.size(), spoken);
-        QCOMPARE(voice.setOutputCalls, (std::vector<QString>{FullDiskFile(), "speakers"}));
-        QCOMPARE(voice.waveCompletions.size(), 1u);
-        QCOMPARE(voice.outputName(), QString("speakers"));
-
-        service->waveFileIncomplete = false;
-        QVERIFY(tts->Speak(0, "aloud"));
-        QCOMPARE(voice.speakCalls.back().output, QString("speakers"));
-        QVERIFY(tts->SpeakToWaveFile(0, "正文", OutFile()));
-    }
-
-    // A rendering that fails or is cancelled through its progress gives the file up instead of
-    // completing it; the voice speaks to the sound server again all the same.
-    void failedRenderingDiscardsTheFile_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("cancelAt"); // progress report that answers false; -1 none
         QTest::addColumn<bool>("result");
-        QTest::newRow("rendered") << "" << -1 << true;
-        QTest::newRow("speaking fails") << "speakFails" << -1 << false;
-        QTest::newRow("cancelled at the start") << "" << 0 << false;
-        QTest::newRow("cancelled at the end") << "" << 1 << false;
-        QTest::newRow("output cannot be switched") << "setOutputFails" << -1 << false;
+        QTest::newRow("rendered") << 0 << "" << -1 << true;
+        QTest::newRow("speaking fails") << 0 << "speakFails" << -1 << false;
+        QTest::newRow("cannot be created") << 0 << "fileCannotBeCreated" << -1 << false;
+        QTest::newRow("disk full") << 0 << "fileIncomplete" << -1 << false;
+        QTest::newRow("disk full, mode 3") << 3 << "fileIncomplete" << -1 << false;
+        QTest::newRow("cancelled at the start") << 0 << "" << 0 << false;
+        QTest::newRow("cancelled at the end") << 0 << "" << 1 << false;
+        QTest::newRow("mode 4") << 4 << "" << -1 << false;
+        QTest::newRow("mode -1") << -1 << "" << -1 << false;
     }
-    void failedRenderingDiscardsTheFile() {
+    void failedRenderingKeepsTheEarlierFile() {
+        QFETCH(int, mode);
         QFETCH(QString, failure);
         QFETCH(int, cancelAt);
         QFETCH(bool, result);
+        const QString path = WaveFile(QStringLiteral("earlier.wav"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.write("earlier");
+        }
         service->speakFails = failure == "speakFails";
-        service->setOutputFails = failure == "setOutputFails";
+        service->fileCannotBeCreated = failure == "fileCannotBeCreated";
+        service->fileIncomplete = failure == "fileIncomplete";
         QList<QPair<qsizetype, qsizetype>> heard;
         const auto progress = [&](qsizetype done, qsizetype total) {
             heard.append({done, total});
             return heard.size() - 1 != cancelAt;
         };
-        QCOMPARE(tts->SpeakToWaveFile(0, "正文", OutFile(), progress), result);
-        FakeVoice& voice = *service->voice();
-        QCOMPARE(voice.waveCompletions.size(), result ? 1u : 0u);
-        QCOMPARE(voice.waveDiscards,
-                 result ? std::vector<QString>{} : std::vector<QString>{OutFile()});
-        QCOMPARE(voice.outputName(), QString("speakers"));
-        if (failure.isEmpty()) {
+        QCOMPARE(tts->SpeakToWaveFile(mode, "正文", path, progress), result);
+        QCOMPARE(tts->LastError(), result                    ? SpeechError::None
+                                   : mode == 4 || mode == -1 ? SpeechError::InvalidArgument
+                                   : service->speakFails     ? service->speakError
+                                                             : SpeechError::FileNotWritable);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().startsWith("RIFF"), result);
+        if (failure.isEmpty() && cancelAt >= 0) {
             QCOMPARE(heard.first(), (QPair<qsizetype, qsizetype>{0, 2}));
-            QCOMPARE(heard.size(), cancelAt < 0 ? 2 : cancelAt + 1);
+            QCOMPARE(heard.size(), cancelAt + 1);
         }
+        // The voice speaks aloud again afterwards.
+        service->speakFails = false;
+        QVERIFY(tts->Speak(0, "aloud"));
+        QCOMPARE(service->voice()->lastSpokenText(), QString("aloud"));
     }
 
     void eventsReachTheTarget() {
         service->speakingMilliseconds = 50;
         EventRecorder target;
         QVERIFY(tts->Speak(0, "text", 0, &target));
-        QTRY_COMPARE(target.ids, (QList<int>{speech::kStreamStart, speech::kStreamEnd}));
-        // Delivered synchronously, while the voice raises the event.
-        service->voice()->emitEvent(7);
-        QCOMPARE(target.ids.last(), 7);
+        QTRY_COMPARE(target.kinds,
+                     (Kinds{SpeechEventKind::StreamStart, SpeechEventKind::StreamEnd}));
+        // Delivered synchronously, while the voice raises the event, with its reason.
+        service->voice()->emitEvent(SpeechEventKind::SpeechFailed, SpeechError::SoundServerLost);
+        QCOMPARE(target.kinds.last(), SpeechEventKind::SpeechFailed);
+        QCOMPARE(target.reasons.last(), SpeechError::SoundServerLost);
     }
 
     void targetStaysUntilReplaced() {
@@ -469,19 +454,19 @@ private slots:
         EventRecorder second;
         QVERIFY(tts->Speak(3, "", 0, &first));
         QVERIFY(tts->Speak(3, "", 0, nullptr));
-        service->voice()->emitEvent(speech::kStreamEnd);
-        QCOMPARE(first.ids, QList<int>{speech::kStreamEnd});
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
+        QCOMPARE(first.kinds, Kinds{SpeechEventKind::StreamEnd});
         QVERIFY(tts->Speak(3, "", 0, &second));
-        service->voice()->emitEvent(speech::kStreamEnd);
-        QCOMPARE(first.ids.size(), 1);
-        QCOMPARE(second.ids, QList<int>{speech::kStreamEnd});
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
+        QCOMPARE(first.kinds.size(), 1);
+        QCOMPARE(second.kinds, Kinds{SpeechEventKind::StreamEnd});
     }
 
     void rejectedModeStoresNoTarget() {
         EventRecorder target;
         QVERIFY(!tts->Speak(4, "text", 0, &target));
-        service->voice()->emitEvent(speech::kStreamEnd);
-        QVERIFY(target.ids.isEmpty());
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
+        QVERIFY(target.kinds.isEmpty());
     }
 
     void noEventsAfterRecreate() {
@@ -490,9 +475,9 @@ private slots:
         QVERIFY(tts->Speak(0, "text", 0, &target));
         tts->Recreate();
         QVERIFY(tts->Speak(0, "text"));
-        service->voice()->emitEvent(speech::kStreamEnd);
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
         QTest::qWait(300);
-        QVERIFY(target.ids.isEmpty());
+        QVERIFY(target.kinds.isEmpty());
     }
 
     // The target may recreate the speech object while it handles an event: the voice that raised
@@ -511,22 +496,22 @@ private slots:
         } recreator;
         recreator.tts = tts.get();
         QVERIFY(tts->Speak(3, "", 0, &recreator));
-        service->voice()->emitEvent(speech::kStreamEnd);
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
         QCOMPARE(service->voicesCreated(), 2);
         QVERIFY(tts->Speak(0, "text", 0, &target));
-        service->voice()->emitEvent(speech::kStreamStart);
-        QCOMPARE(target.ids, QList<int>{speech::kStreamStart});
+        service->voice()->emitEvent(SpeechEventKind::StreamStart);
+        QCOMPARE(target.kinds, Kinds{SpeechEventKind::StreamStart});
     }
 
     void destroyedTargetIsSkipped() {
         auto target = std::make_unique<EventRecorder>();
         QVERIFY(tts->Speak(0, "text", 0, target.get()));
         target.reset();
-        service->voice()->emitEvent(speech::kStreamEnd);
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
         EventRecorder next;
         QVERIFY(tts->Speak(3, "", 0, &next));
-        service->voice()->emitEvent(speech::kStreamEnd);
-        QCOMPARE(next.ids, QList<int>{speech::kStreamEnd});
+        service->voice()->emitEvent(SpeechEventKind::StreamEnd);
+        QCOMPARE(next.kinds, Kinds{SpeechEventKind::StreamEnd});
     }
 
 private:

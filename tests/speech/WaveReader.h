@@ -1,7 +1,7 @@
 // Reading a wave file back in tests: its format, its samples, and measures of its sound.
 #pragma once
 
-#include "speech/SpeechService.h"
+#include "speech/audio/AudioFormat.h"
 
 #include <QFile>
 #include <QVector>
