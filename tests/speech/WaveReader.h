@@ -56,7 +56,10 @@ inline std::optional<Wave> ReadWave(const QString& path) {
             haveFormat = true;
         } else if (id == "data" && haveFormat && wave.format.bitsPerSample == 16) {
             wave.samples.resize(size / 2);
-            qFromLittleEndian<qint16>(bytes.constData() + at + 8, size / 2, wave.samples.data());
+            if (!wave.samples.isEmpty()) { // an empty vector has no storage to copy into
+                qFromLittleEndian<qint16>(bytes.constData() + at + 8, size / 2,
+                                          wave.samples.data());
+            }
             if (at + 8 + qsizetype(size) + size % 2 != bytes.size()) {
                 return std::nullopt;
             }
