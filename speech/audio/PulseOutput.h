@@ -26,7 +26,6 @@ public:
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
-    AudioFormat format() const { return format_; }
     bool paced() const override { return true; }
     // Connects to the server if not connected; gives up after half a second.
     bool prepare() override;

@@ -43,7 +43,6 @@ public:
     // Completes the file unless the rendering was stopped or failed, which discards it.
     ~WaveFileOutput() override;
 
-    AudioFormat format() const { return format_; }
     bool paced() const override { return false; }
     bool prepare() override { return true; }
     bool begin(const StopCheck&) override { return true; }

@@ -48,7 +48,8 @@ std::vector<Piece> PiecesOf(const CatalogueVoice& voice, QStringView clause) {
     return pieces;
 }
 
-bool IsBlank(const QString& text) {
+// Nothing to say: only spaces of any kind, full-width ones included.
+bool IsAllWhitespace(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
@@ -294,7 +295,7 @@ EspeakVoice::Outcome EspeakVoice::synthesizeText(const Request& request,
         output.reached(from, text.size());
         const qsizetype end = ClauseEnd(text, from);
         std::vector<Piece> pieces = PiecesOf(request.voice, text.mid(from, end - from));
-        std::erase_if(pieces, [](const Piece& piece) { return IsBlank(piece.text); });
+        std::erase_if(pieces, [](const Piece& piece) { return IsAllWhitespace(piece.text); });
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             // A piece that runs straight on into the next one keeps no pause at its end.
             const bool last = end == text.size() && i + 1 == pieces.size();
