@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <optional>
@@ -19,23 +20,78 @@ namespace {
 
 constexpr quint32 kOpaque = 0xFFFFFFFFu;
 
-// The window's opacity property; nullopt while it is unset or the window is gone.
-std::optional<quint32> Opacity(quint64 window) {
-    const QString line =
-        Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
-                                      QStringLiteral("_NET_WM_WINDOW_OPACITY")});
-    bool ok = false;
-    const quint32 value = line.section(QLatin1Char('='), 1).trimmed().toUInt(&ok);
-    return ok ? std::optional<quint32>(value) : std::nullopt;
+// A window that is gone makes later requests about it fail; that is expected here.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
 }
 
-// The window still has its title ("WM_NAME(STRING) = ..."); for a window that is gone xprop
-// prints only the property's name.
-bool WindowExists(quint64 window) {
-    return Run(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NAME")})
-        .contains(QLatin1Char('='));
-}
+// One window of the private X server, watched through X events: every change of its opacity
+// property, and its end.
+class WindowWatch {
+public:
+    enum class Change { Opacity, Gone };
+
+    explicit WindowWatch(quint64 window)
+        : display_(XOpenDisplay(nullptr)), window_(static_cast<Window>(window)) {
+        if (display_ == nullptr) {
+            return;
+        }
+        XSetErrorHandler(IgnoreXErrors);
+        opacityAtom_ = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        XSelectInput(display_, window_, PropertyChangeMask | StructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~WindowWatch() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    bool isValid() const { return display_ != nullptr; }
+
+    // The opacity property now; nullopt while it is unset or the window is gone.
+    std::optional<quint32> opacity() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        const int status =
+            XGetWindowProperty(display_, window_, opacityAtom_, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &remaining, &data);
+        std::optional<quint32> value;
+        if (status == Success && format == 32 && count == 1) {
+            // Xlib hands 32-bit items over as longs.
+            value = static_cast<quint32>(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return value;
+    }
+
+    // Blocks until the opacity property changes or the window is destroyed. A fade that stalls
+    // leaves the test waiting here until its time runs out.
+    Change next() {
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
+                return Change::Gone;
+            }
+            if (event.type == PropertyNotify && event.xproperty.atom == opacityAtom_) {
+                return Change::Opacity;
+            }
+        }
+    }
+
+private:
+    Display* display_;
+    Window window_;
+    Atom opacityAtom_ = None;
+};
 
 // Mean brightness 0..255 of `area` of `image`.
 double MeanGray(const QImage& image, const QRect& area) {
@@ -131,7 +187,7 @@ bool DesktopFadeTest::startDesktop(QString& failure) {
 }
 
 void DesktopFadeTest::initTestCase() {
-    for (const char* command : {"Xvfb", "openbox", "xcompmgr", "xprop"}) {
+    for (const char* command : {"Xvfb", "openbox", "xcompmgr"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(command)).isEmpty()) {
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(command))));
         }
@@ -166,27 +222,25 @@ void DesktopFadeTest::fadeInReachesFullOpacityWithoutInput() {
     const QRect geometry = WindowGeometry(window_);
     area_ = geometry.adjusted(20, 20, -20, -20);
 
+    WindowWatch watch(window_);
+    QVERIFY(watch.isValid());
     QList<Sample> samples;
     QElapsedTimer sinceShown;
     sinceShown.start();
-    qint64 opaqueAfter = -1;
-    // Waits for the fade-in far longer than its 1.3 s, on a slow machine too.
-    for (int reading = 0; opaqueAfter < 0 && sinceShown.elapsed() < 20000; ++reading) {
-        const std::optional<quint32> opacity = Opacity(window_);
+    std::optional<quint32> opacity = watch.opacity();
+    // One reading per change of the opacity, until it is opaque.
+    for (int reading = 0;; ++reading) {
         QVERIFY2(opacity.has_value(), "the window has no opacity");
         // A screenshot every fourth reading: each takes a while.
         const double brightness = reading % 4 == 0 ? MeanGray(Screenshot(), area_) : -1.0;
         samples.append({*opacity, brightness});
         if (*opacity == kOpaque) {
-            opaqueAfter = sinceShown.elapsed();
-        } else {
-            QTest::qWait(5);
+            break;
         }
+        QVERIFY2(watch.next() == WindowWatch::Change::Opacity, "the window went while fading in");
+        opacity = watch.opacity();
     }
-    QVERIFY2(
-        opaqueAfter >= 0,
-        qPrintable(
-            QStringLiteral("stuck at opacity %1 of %2").arg(samples.last().opacity).arg(kOpaque)));
+    const qint64 opaqueAfter = sinceShown.elapsed();
     qInfo("opaque %lld ms after the window was found, %lld readings", opaqueAfter,
           static_cast<long long>(samples.size()));
 
@@ -217,27 +271,23 @@ void DesktopFadeTest::fadeInReachesFullOpacityWithoutInput() {
 // by step while the window is still there, and then the window goes.
 void DesktopFadeTest::closingFadesOutBeforeTheWindowGoes() {
     QVERIFY(window_ != 0);
-    QCOMPARE(Opacity(window_), std::optional<quint32>(kOpaque));
+    WindowWatch watch(window_);
+    QVERIFY(watch.isValid());
+    QCOMPARE(watch.opacity(), std::optional<quint32>(kOpaque));
 
     QVERIFY(RequestClose(window_));
 
     QList<quint32> levels;
-    bool gone = false;
     QElapsedTimer sinceRequest;
     sinceRequest.start();
-    qint64 goneAfter = -1;
-    while (!gone && sinceRequest.elapsed() < 30000) {
-        if (const std::optional<quint32> opacity = Opacity(window_)) {
+    // One reading per change of the opacity, until the window is destroyed.
+    while (watch.next() == WindowWatch::Change::Opacity) {
+        if (const std::optional<quint32> opacity = watch.opacity()) {
             levels.append(*opacity);
-        } else if (!WindowExists(window_)) {
-            gone = true;
-            goneAfter = sinceRequest.elapsed();
         }
-        QTest::qWait(5);
     }
-    qInfo("gone %lld ms after the close request, %lld readings", goneAfter,
+    qInfo("gone %lld ms after the close request, %lld readings", sinceRequest.elapsed(),
           static_cast<long long>(levels.size()));
-    QVERIFY2(gone, "the window did not go");
     QVERIFY(!levels.isEmpty());
     int between = 0;
     for (qsizetype i = 1; i < levels.size(); ++i) {

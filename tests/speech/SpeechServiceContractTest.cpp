@@ -1,6 +1,7 @@
 // What the speech object promises whichever speech service is behind it, checked over the fake
 // service of the other tests and over espeak-ng alike: speaking, stopping, the rate limits,
 // rendering into wave files and the reasons for failing. Each test runs once per engine.
+#include "SpeechEventRecorder.h"
 #include "WaveReader.h"
 #include "fakes/FakeSpeechService.h"
 #include "speech/RateRange.h"
@@ -36,27 +37,7 @@ quint16 English() {
     return 0x0409;
 }
 
-// Records the speech events it receives, their reasons, and when each came.
-class EventRecorder : public QObject {
-public:
-    EventRecorder() { clock.start(); }
-    QList<SpeechEventKind> kinds;
-    QList<SpeechError> reasons;
-    QList<qint64> at; // milliseconds since the recorder was made
-    QElapsedTimer clock;
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == speech::SpeechEvent::kType) {
-            const auto* speechEvent = static_cast<speech::SpeechEvent*>(event);
-            kinds.append(speechEvent->kind());
-            reasons.append(speechEvent->reason());
-            at.append(clock.elapsed());
-            return true;
-        }
-        return QObject::event(event);
-    }
-};
+using EventRecorder = testing::SpeechEventRecorder;
 
 // Adds a row per engine for each case `addCase` adds, named "engine, case".
 template <typename AddCase> void forEachEngine(AddCase addCase) {

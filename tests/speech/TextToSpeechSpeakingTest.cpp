@@ -1,5 +1,6 @@
 // The speech object's speaking commands against the fake speech service: commands on an empty
 // object, the speak modes, waiting, the rate, rendering into a wave file and event forwarding.
+#include "SpeechEventRecorder.h"
 #include "fakes/FakeSpeechService.h"
 #include "speech/TextToSpeech.h"
 
@@ -48,23 +49,7 @@ using speech::SpeechEventKind;
 using speech::TextKind;
 using Kinds = QList<SpeechEventKind>;
 
-// Records the kinds of the speech events it receives, and their reasons.
-class EventRecorder : public QObject {
-public:
-    Kinds kinds;
-    QList<SpeechError> reasons;
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == speech::SpeechEvent::kType) {
-            const auto* speechEvent = static_cast<speech::SpeechEvent*>(event);
-            kinds.append(speechEvent->kind());
-            reasons.append(speechEvent->reason());
-            return true;
-        }
-        return QObject::event(event);
-    }
-};
+using EventRecorder = testing::SpeechEventRecorder;
 
 } // namespace
 

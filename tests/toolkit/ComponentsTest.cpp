@@ -31,6 +31,47 @@ double ThreadMilliseconds() {
 // What the user does to the text box in one step.
 enum class Edit { Type, Return, ShiftReturn, Backspace, Delete, Paste, Cut, Undo, Drop };
 
+// Does `edit` to `box` at its cursor, as the user would: with the keyboard, or for Drop by
+// dropping `dropped`.
+void Perform(EditBox& box, Edit edit, const QString& dropped = QString()) {
+    switch (edit) {
+    case Edit::Type:
+        QTest::keyClick(&box, Qt::Key_X);
+        break;
+    case Edit::Return:
+        QTest::keyClick(&box, Qt::Key_Return);
+        break;
+    case Edit::ShiftReturn:
+        QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+        break;
+    case Edit::Backspace:
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        break;
+    case Edit::Delete:
+        QTest::keyClick(&box, Qt::Key_Delete);
+        break;
+    case Edit::Paste:
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Edit::Cut:
+        QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
+        break;
+    case Edit::Undo:
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case Edit::Drop: {
+        QMimeData data;
+        data.setText(dropped);
+        const QPoint at = box.cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box.viewport(), &drop);
+        break;
+    }
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -160,43 +201,7 @@ void ComponentsTest::editBoxUserEditRaisesOnce() {
         box.paste();
     QStringList seen;
     connect(&box, &EditBox::contentChanged, &box, [&] { seen << box.content(); });
-
-    switch (edit) {
-    case Edit::Type:
-        QTest::keyClick(&box, Qt::Key_X);
-        break;
-    case Edit::Return:
-        QTest::keyClick(&box, Qt::Key_Return);
-        break;
-    case Edit::ShiftReturn:
-        QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
-        break;
-    case Edit::Backspace:
-        QTest::keyClick(&box, Qt::Key_Backspace);
-        break;
-    case Edit::Delete:
-        QTest::keyClick(&box, Qt::Key_Delete);
-        break;
-    case Edit::Paste:
-        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-        break;
-    case Edit::Cut:
-        QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
-        break;
-    case Edit::Undo:
-        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
-        break;
-    case Edit::Drop: {
-        QMimeData data;
-        data.setText(QStringLiteral("p\r\nq"));
-        const QPoint at = box.cursorRect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box.viewport(), &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box.viewport(), &drop);
-        break;
-    }
-    }
+    Perform(box, edit, QStringLiteral("p\r\nq"));
     QCOMPARE(seen, QStringList{after});
 }
 
@@ -346,33 +351,21 @@ void ComponentsTest::editBoxEditsAtPieceEdge() {
     QApplication::clipboard()->setText(QStringLiteral("p\nq"));
 
     switch (edit) {
-    case Edit::Type:
-        QTest::keyClick(&box, Qt::Key_X);
-        break;
-    case Edit::Return:
-        QTest::keyClick(&box, Qt::Key_Return);
-        break;
-    case Edit::Backspace:
-        QTest::keyClick(&box, Qt::Key_Backspace);
-        break;
-    case Edit::Delete:
-        QTest::keyClick(&box, Qt::Key_Delete);
-        break;
-    case Edit::Paste:
-        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-        break;
     case Edit::Undo:
         QTest::keyClick(&box, Qt::Key_Backspace);
-        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        Perform(box, edit);
         break;
     case Edit::Cut:
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
+        Perform(box, edit);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hijabc"));
         break;
-    default:
+    case Edit::ShiftReturn:
+    case Edit::Drop:
         QFAIL("no such edit here");
+    default:
+        Perform(box, edit);
     }
     QVERIFY2(box.content() == after,
              qPrintable(QStringLiteral("differs from position %1")
